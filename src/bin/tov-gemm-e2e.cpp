@@ -1,0 +1,44 @@
+// The self-check build of the end-to-end matrix-multiply program: its entry
+// runs the registered checks and nothing else.
+
+#include <array>
+
+#include "bin/layout_bijection.hpp"
+#include "blocked_data/block_coordinates.hpp"
+#include "runner/run_check_list.hpp"
+
+namespace tests {
+
+void amp_block_layouts_are_bijections() {
+  check_layouts_are_bijections(blocked_data::block_coordinates);
+}
+
+// The span is where the check function's name stands above: line, and
+// columns from its first character to just past its last.
+constexpr tov::CheckDescriptor amp_block_layouts_are_bijections_descriptor{
+    .name = "tests::amp_block_layouts_are_bijections",
+    .ignore = false,
+    .ignore_message = std::nullopt,
+    .source_file = __FILE__,
+    .start_line = 12,
+    .start_column = 6,
+    .end_line = 12,
+    .end_column = 38,
+    .should_fail = {},
+    .compile_fail = false,
+    .build_only = false,
+    .kind = tov::CheckKind::Other,
+    .entry = {tov::CheckEntry::Kind::Check,
+              [] {
+                amp_block_layouts_are_bijections();
+                return tov::CheckReturn();
+              }},
+};
+
+// Sorted by name.
+constexpr std::array<const tov::CheckDescriptor*, 1> checks{
+    &amp_block_layouts_are_bijections_descriptor};
+
+}  // namespace tests
+
+int main() { tov::run_check_list(tests::checks.data(), tests::checks.size()); }

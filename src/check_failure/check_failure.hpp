@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "check_failure/source_location.hpp"
+
+namespace tov {
+
+// The one way a check ends early. Deliberately not a std::exception, so that a
+// check's `catch (const std::exception&)` cannot swallow it: only the runner's
+// boundary (or the thread helper's) catches it.
+class CheckFailure {
+ public:
+  CheckFailure(std::string message, SourceLocation location)
+      : message_(std::move(message)), location_(location) {}
+
+  const std::string& message() const noexcept { return message_; }
+  const SourceLocation& location() const noexcept { return location_; }
+
+ private:
+  std::string message_;
+  SourceLocation location_;
+};
+
+// Writes the failure report for `message` (into the thread's capture buffer or
+// to standard error) and unwinds to the check's boundary. Raised while this
+// thread is already unwinding, it cannot unwind and ends the process instead.
+[[noreturn]] void raise_failure(std::string message,
+                                SourceLocation location = TOV_CURRENT_LOCATION);
+
+}  // namespace tov

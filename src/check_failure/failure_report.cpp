@@ -1,0 +1,85 @@
+#include "check_failure/failure_report.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <numeric>
+
+#include "check_failure/process_output.hpp"
+#include "check_failure/stack_trace.hpp"
+#include "check_failure/thread_context.hpp"
+#include "check_failure/utf8.hpp"
+
+namespace tov {
+namespace {
+
+// Header and message travel to standard error in one write when they fit.
+constexpr std::size_t single_write_limit = 512;
+
+std::atomic<bool> first_report_written{false};
+
+bool stack_traces_enabled() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("TOV_BACKTRACE");
+    return value != nullptr && is_valid_utf8(value) && std::string_view(value) != "0";
+  }();
+  return enabled;
+}
+
+std::string concatenate(const std::vector<std::string>& pieces) {
+  return std::accumulate(pieces.begin(), pieces.end(), std::string());
+}
+
+}  // namespace
+
+std::recursive_mutex& report_mutex() noexcept {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+std::vector<std::string> failure_report_header(std::string_view thread_name,
+                                               std::uint64_t thread_id,
+                                               const SourceLocation& location,
+                                               std::string_view message) {
+  return {"\nthread '",
+          std::string(thread_name),
+          "' (" + std::to_string(thread_id) + ") panicked at ",
+          std::string(location.file),
+          ":" + std::to_string(location.line) + ":" + std::to_string(location.column) + ":\n",
+          std::string(message),
+          "\n"};
+}
+
+std::string failure_report_trailer() {
+  const bool first = !first_report_written.exchange(true);
+  if (stack_traces_enabled()) return capture_stack_trace();
+  return first ? std::string(stack_trace_note) : std::string();
+}
+
+void write_failure_report_to_standard_error(std::string_view message,
+                                            const SourceLocation& location) {
+  const auto header = failure_report_header(thread_display_name(), os_thread_id(), location, message);
+  const std::string trailer = failure_report_trailer();
+  std::lock_guard output(output_mutex());
+  // Standard error is where a report goes when nothing else can take it, so
+  // a failed write has nowhere left to be reported.
+  const std::string joined = concatenate(header);
+  if (joined.size() <= single_write_limit) {
+    (void)write_all(standard_error_fd, joined);
+  } else {
+    for (const auto& piece : header) (void)write_all(standard_error_fd, piece);
+  }
+  if (!trailer.empty()) (void)write_all(standard_error_fd, trailer);
+}
+
+void write_failure_report(std::string_view message, const SourceLocation& location) {
+  std::lock_guard lock(report_mutex());
+  if (const CaptureHandle capture = current_capture()) {
+    const auto header =
+        failure_report_header(thread_display_name(), os_thread_id(), location, message);
+    capture->append(concatenate(header) + failure_report_trailer());
+    return;
+  }
+  write_failure_report_to_standard_error(message, location);
+}
+
+}  // namespace tov

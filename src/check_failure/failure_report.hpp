@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_failure/source_location.hpp"
+
+namespace tov {
+
+// The report's opening: a line end, the "thread '<name>' (<id>) panicked at
+// <file>:<line>:<column>:" line, the message and a line end, as pieces that
+// concatenate to the text.
+std::vector<std::string> failure_report_header(std::string_view thread_name,
+                                               std::uint64_t thread_id,
+                                               const SourceLocation& location,
+                                               std::string_view message);
+
+// What follows the header: a stack trace when TOV_BACKTRACE asks for one,
+// otherwise the note on how to get one, on the process's first report only.
+std::string failure_report_trailer();
+
+inline constexpr std::string_view stack_trace_note =
+    "note: run with `TOV_BACKTRACE=1` environment variable to display a stack trace\n";
+
+// Writes the calling thread's report for a failure raised at `location`: into
+// its capture buffer while it has one, otherwise to standard error.
+void write_failure_report(std::string_view message, const SourceLocation& location);
+
+// Writes a report to standard error whatever the capture; the caller holds
+// the report lock.
+void write_failure_report_to_standard_error(std::string_view message,
+                                            const SourceLocation& location);
+
+// Held while a report is written, so concurrent reports never interleave.
+std::recursive_mutex& report_mutex() noexcept;
+
+}  // namespace tov

@@ -1,0 +1,67 @@
+#include "check_failure/non_unwinding.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "check_failure/check_failure.hpp"
+#include "check_failure/failure_report.hpp"
+#include "check_failure/process_output.hpp"
+#include "check_failure/thread_context.hpp"
+
+namespace tov {
+namespace {
+
+std::string current_exception_type_name() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "unknown";
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
+}
+
+[[noreturn]] void on_terminate() {
+  if (!std::current_exception()) {
+    abort_non_unwinding("terminate called without an active exception", TOV_CURRENT_LOCATION);
+  }
+  try {
+    throw;
+  } catch (const CheckFailure& failure) {
+    abort_non_unwinding(failure.message(), failure.location());
+  } catch (...) {
+    abort_non_unwinding(describe_current_exception(), TOV_CURRENT_LOCATION);
+  }
+}
+
+}  // namespace
+
+void abort_non_unwinding(std::string_view message, const SourceLocation& location) {
+  // Locked and never released: no other thread's output follows from here.
+  report_mutex().lock();
+  output_mutex().lock();
+  if (const CaptureHandle capture = exchange_current_capture(nullptr)) {
+    (void)write_all(standard_output_fd, capture->take());
+  }
+  write_failure_report_to_standard_error(message, location);
+  (void)write_all(standard_error_fd, "thread caused non-unwinding panic. aborting.\n");
+  std::abort();
+}
+
+void install_terminate_handler() { std::set_terminate(on_terminate); }
+
+std::string describe_current_exception() {
+  std::string description = "uncaught exception of type " + current_exception_type_name();
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    description += std::string(": ") + exception.what();
+  } catch (...) {
+  }
+  return description;
+}
+
+}  // namespace tov

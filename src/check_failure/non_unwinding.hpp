@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "check_failure/source_location.hpp"
+
+namespace tov {
+
+// Ends the process for a failure that cannot unwind to its check's boundary:
+// takes the console for good, writes the thread's captured bytes to standard
+// output, the report and "thread caused non-unwinding panic. aborting." to
+// standard error, and aborts.
+[[noreturn]] void abort_non_unwinding(std::string_view message, const SourceLocation& location);
+
+// Routes std::terminate (an exception leaving a noexcept function, say) into
+// abort_non_unwinding.
+void install_terminate_handler();
+
+// Names the exception being handled: "uncaught exception of type T: what()".
+// Call only inside a catch handler.
+std::string describe_current_exception();
+
+}  // namespace tov

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <mutex>
+#include <string_view>
+#include <system_error>
+
+namespace tov {
+
+inline constexpr int standard_output_fd = 1;
+inline constexpr int standard_error_fd = 2;
+
+// Serialises every write that reaches the process's standard output or
+// standard error, so that a process ending on a non-unwinding failure can hold
+// both for good. Recursive, because that ending may begin mid-write.
+std::recursive_mutex& output_mutex() noexcept;
+
+// Writes all of `bytes` to `fd`, retrying short and interrupted writes.
+std::error_code write_all(int fd, std::string_view bytes) noexcept;
+
+// "Broken pipe (os error 32)": how system errors read in diagnostics.
+std::string describe_system_error(std::error_code error);
+
+}  // namespace tov

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tov {
+
+// Whether a check is meant to end by raising a check failure.
+struct ShouldFail {
+  enum class Mode : std::uint8_t { No, Yes, YesWithExpectedText };
+  Mode mode = Mode::No;
+  std::string_view expected_text;  // for YesWithExpectedText
+};
+
+enum class CheckKind : std::uint8_t { Unit = 0, Integration = 1, Documentation = 2, Other = 3 };
+
+// Success, or the error text of a failed check.
+using CheckReturn = std::optional<std::string>;
+
+struct CheckEntry {
+  enum class Kind : std::uint8_t { Check, Benchmark };
+  Kind kind = Kind::Check;
+  CheckReturn (*function)() = nullptr;
+};
+
+// The static record that registers one check with the runner.
+struct CheckDescriptor {
+  std::string_view name;  // module path and function name joined by "::"
+  bool ignore = false;
+  std::optional<std::string_view> ignore_message;
+  std::string_view source_file;
+  std::size_t start_line = 0;  // span of the check function's name
+  std::size_t start_column = 0;
+  std::size_t end_line = 0;
+  std::size_t end_column = 0;
+  ShouldFail should_fail;
+  bool compile_fail = false;
+  bool build_only = false;
+  CheckKind kind = CheckKind::Other;
+  CheckEntry entry;
+};
+
+}  // namespace tov

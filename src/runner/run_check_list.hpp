@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+#include "runner/check_descriptor.hpp"
+#include "runner/run_settings.hpp"
+
+namespace tov {
+
+// Reads the process's arguments and environment, then prints the usage text,
+// lists the checks, or runs them and reports. Returns only when that
+// succeeded; otherwise ends the process with status 101.
+void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
+                    const RunnerTuning& tuning = {});
+
+}  // namespace tov

@@ -1,0 +1,34 @@
+#include "runner/thread_count.hpp"
+
+#include <sched.h>
+
+#include <limits>
+
+namespace tov {
+
+std::variant<std::size_t, CountParseError> parse_count(std::string_view text) {
+  if (text.empty()) return CountParseError{"cannot parse integer from empty string"};
+  std::string_view digits = text;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return CountParseError{"invalid digit found in string"};
+  std::size_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return CountParseError{"invalid digit found in string"};
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (value > (std::numeric_limits<std::size_t>::max() - digit) / 10) {
+      return CountParseError{"number too large to fit in target type"};
+    }
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::size_t available_processors() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<std::size_t>(count) : 1;
+}
+
+}  // namespace tov
