@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace tov {
 namespace {
@@ -20,15 +21,29 @@ std::string demangle(const char* symbol) {
 struct Trace {
   std::string text;
   int frame = 0;
+  bool reached_caller = false;
 };
+
+// The trace starts where the failure was raised, not inside the reporting.
+bool is_reporting_frame(std::string_view function) {
+  for (const std::string_view reporting :
+       {"tov::capture_stack_trace", "tov::failure_report_trailer", "tov::write_failure_report",
+        "tov::raise_failure"}) {
+    if (function.starts_with(reporting)) return true;
+  }
+  return false;
+}
 
 void ignore_error(void*, const char*, int) {}
 
 int append_frame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
   auto& trace = *static_cast<Trace*>(data);
+  const std::string name = function != nullptr ? demangle(function) : "<unknown>";
+  if (!trace.reached_caller && is_reporting_frame(name)) return 0;
+  trace.reached_caller = true;
   const std::string index = std::to_string(trace.frame++);
   trace.text.append(index.size() < 4 ? 4 - index.size() : 0, ' ');
-  trace.text += index + ": " + (function != nullptr ? demangle(function) : "<unknown>") + "\n";
+  trace.text += index + ": " + name + "\n";
   if (file != nullptr) {
     trace.text += "             at " + std::string(file) + ":" + std::to_string(line) + "\n";
   }
@@ -44,7 +59,7 @@ backtrace_state* shared_state() {
 }  // namespace
 
 std::string capture_stack_trace() {
-  Trace trace{"stack backtrace:\n", 0};
+  Trace trace{"stack backtrace:\n"};
   if (backtrace_state* state = shared_state()) {
     backtrace_full(state, 1, append_frame, ignore_error, &trace);
   }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ios>
 
 #include "check_failure/non_unwinding.hpp"
 #include "check_failure/thread_context.hpp"
@@ -40,6 +41,9 @@ void start_process(int argc, char** argv, char**) {
   std::signal(SIGPIPE, SIG_IGN);
   set_thread_name("main");
   install_terminate_handler();
+  // This runs before the static initialisers that construct the standard
+  // streams; construct them now so they are not rebuilt over the capture.
+  static const std::ios_base::Init streams;
   install_capturing_streams();
   for (int index = 0; index < argc; ++index) arguments().emplace_back(argv[index]);
 }

@@ -1,0 +1,204 @@
+// The real executable's command line, environment, selection, listing,
+// terse format and log file, end to end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/programs.hpp"
+#include "support/source_text.hpp"
+
+namespace tov::testing {
+namespace {
+
+const std::string check_name = "tests::amp_block_layouts_are_bijections";
+
+struct Expected {
+  ChildRun run;
+  std::string out;  // normalised
+  std::string err;
+  int status;
+};
+
+void expect_runs(const std::vector<Expected>& cases) {
+  for (const auto& [run, out, err, status] : cases) {
+    const ChildResult result = run_child(self_check, run);
+    SCOPED_TRACE(::testing::PrintToString(run.arguments));
+    EXPECT_EQ(normalised(result.out), out);
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.exit_status, status);
+  }
+}
+
+const std::string nothing_run =
+    "\nrunning 0 tests\n" +
+    summary("ok", "0 passed; 0 failed; 0 ignored; 0 measured; 1 filtered out");
+
+TEST(CommandLineEndToEnd, SelectionDecidesWhatRuns) {
+  expect_runs({
+      {{.arguments = {"nomatch"}}, nothing_run, "", 0},
+      {{.arguments = {"--exact", "bijections"}}, nothing_run, "", 0},
+      {{.arguments = {"bijections", "--skip", "layouts"}}, nothing_run, "", 0},
+      {{.arguments = {"--skip="}}, nothing_run, "", 0},
+      {{.arguments = {"--ignored"}}, nothing_run, "", 0},
+      {{.arguments = {"--", "--exact"}}, nothing_run, "", 0},
+      {{.arguments = {"--skip", "--exact", "--exact", "x"}}, nothing_run, "", 0},
+      {{.arguments = {""}}, passing_report, "", 0},
+      {{.arguments = {"--bench"}},
+       "\nrunning 1 test\ntest " + check_name + " ... ignored\n" +
+           summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; 0 filtered out"),
+       "", 0},
+  });
+}
+
+TEST(CommandLineEndToEnd, TerseShowOutputAndListingFormats) {
+  expect_runs({
+      {{.arguments = {"-q"}},
+       "\nrunning 1 test\n." + summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"),
+       "", 0},
+      {{.arguments = {"--format", "terse", "--test-threads", "1"}},
+       "\nrunning 1 test\n." + summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"),
+       "", 0},
+      {{.arguments = {"--show-output"}},
+       "\nrunning 1 test\ntest " + check_name + " ... ok\n\nsuccesses:\n\nsuccesses:\n    " +
+           check_name + "\n" +
+           summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"),
+       "", 0},
+      {{.arguments = {"--list"}}, check_name + ": test\n\n1 test, 0 benchmarks\n", "", 0},
+      {{.arguments = {"--list", "-q"}}, check_name + ": test\n", "", 0},
+      {{.arguments = {"--list", "nomatch"}}, "0 tests, 0 benchmarks\n", "", 0},
+      // A listing never reads the thread-count variable.
+      {{.arguments = {"--list"}, .environment = {{"TOV_TEST_THREADS", "zero"}}},
+       check_name + ": test\n\n1 test, 0 benchmarks\n", "", 0},
+  });
+}
+
+TEST(CommandLineEndToEnd, BadCommandLinesWriteOneErrorLineAndNothingElse) {
+  const auto error = [](std::vector<std::string> arguments, std::string message) {
+    return Expected{{.arguments = std::move(arguments)}, "", "error: " + message + "\n", 101};
+  };
+  expect_runs({
+      error({"--frobnicate"}, "Unrecognized option: 'frobnicate'"),
+      error({"--exact", "--exact"}, "Option 'exact' given more than once"),
+      error({"-q", "-q"}, "Option 'quiet' given more than once"),
+      error({"--exact=yes"}, "Option 'exact' does not take an argument"),
+      error({"-h", "--frobnicate"}, "Unrecognized option: 'frobnicate'"),
+      error({"--test-threads"}, "Argument to option 'test-threads' missing"),
+      error({"--test-threads", "0"}, "argument for --test-threads must not be 0"),
+      error({"--test-threads", "abc"},
+            "argument for --test-threads must be a number > 0 (error: invalid digit found in "
+            "string)"),
+      error({"--ignored", "--include-ignored"},
+            "the options --include-ignored and --ignored are mutually exclusive"),
+      error({"--color", "ALWAYS"}, "argument for --color must be auto, always, or never (was ALWAYS)"),
+      error({"--format", "Pretty"},
+            "argument for --format must be pretty, terse, json or junit (was Pretty)"),
+      error({"--format", "json"}, "the format `json` is experimental and needs `--experimental`"),
+      error({"--shuffle"}, "the option `--shuffle` is experimental and needs `--experimental`"),
+      error({"--experimental"},
+            "the option `--experimental` is only accepted while TOV_EXPERIMENTAL=1 is set"),
+      {{.arguments = {"--experimental", "--report-time"}, .environment = {{"TOV_EXPERIMENTAL", "1"}}},
+       "", "error: the option `--report-time` is not available in this build yet\n", 101},
+  });
+}
+
+TEST(CommandLineEndToEnd, HelpPrintsTheUsageTextWhateverElseIsGiven) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-h"}, {"--help", "--color", "sometimes"}, {"-qh"}}) {
+    const ChildResult result =
+        run_child(self_check, {.arguments = arguments, .argument0 = "tov-gemm-e2e"});
+    EXPECT_EQ(result.out.rfind("Usage: tov-gemm-e2e [OPTIONS] [FILTERS...]\n\nOptions:\n", 0), 0u);
+    EXPECT_NE(result.out.find("    -h, --help          Display this message\n"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
+}
+
+TEST(CommandLineEndToEnd, InvalidThreadCountVariableStopsTheRunBeforeAnyReport) {
+  for (const std::string value : {"0", "", "abc", "-1", "99999999999999999999"}) {
+    const ChildResult result =
+        run_child(self_check, {.environment = {{"TOV_TEST_THREADS", value}}});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(normalised(result.err),
+              "\nthread 'main' (<tid>) panicked at " +
+                  call_location("src/runner/check_run.cpp", "raise_failure(\"TOV_TEST_THREADS") +
+                  ":\nTOV_TEST_THREADS is `" + value + "`, should be a positive integer.\n" +
+                  stack_trace_note);
+    EXPECT_EQ(result.exit_status, failure_status);
+  }
+  // A value that is not UTF-8 counts as unset.
+  const ChildResult unset = run_child(self_check, {.environment = {{"TOV_TEST_THREADS", "\xff"}}});
+  EXPECT_EQ(normalised(unset.out), passing_report);
+}
+
+class LogFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("tov-log-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+  static std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+  std::filesystem::path directory_;
+};
+
+constexpr std::string_view deprecation = "warning: `--logfile` is deprecated";
+
+TEST_F(LogFile, RunLogsOneLinePerResultAfterEmptyingTheFile) {
+  {
+    std::ofstream old(path("run.log"));
+    old << "old contents\n";
+  }
+  const ChildResult result = run_child(self_check, {.arguments = {"--logfile", path("run.log")}});
+  EXPECT_EQ(normalised(result.out), passing_report);
+  EXPECT_EQ(result.err, deprecation);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(contents(path("run.log")), "ok " + check_name + "\n");
+
+  const ChildResult bench =
+      run_child(self_check, {.arguments = {"--bench", "--logfile=" + path("bench.log")}});
+  EXPECT_EQ(contents(path("bench.log")), "ignored " + check_name + "\n");
+}
+
+TEST_F(LogFile, ListingLogsEachListedCheck) {
+  const ChildResult result =
+      run_child(self_check, {.arguments = {"--list", "--logfile", path("list.log")}});
+  EXPECT_EQ(result.out, check_name + ": test\n\n1 test, 0 benchmarks\n");
+  EXPECT_EQ(contents(path("list.log")), "test " + check_name + "\n");
+}
+
+TEST_F(LogFile, LogThatCannotBeCreatedEndsTheProcessAfterTheWarning) {
+  const std::string missing = path("no-such-folder/run.log");
+  const ChildResult run = run_child(self_check, {.arguments = {"--logfile", missing}});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string(deprecation) + "error: cannot write the log file `" + missing +
+                         "`: No such file or directory (os error 2)\n");
+  EXPECT_EQ(run.exit_status, failure_status);
+
+  const ChildResult listing = run_child(self_check, {.arguments = {"--list", "--logfile", missing}});
+  EXPECT_EQ(listing.out, "");
+  EXPECT_EQ(listing.err, std::string(deprecation) +
+                             "error: io error when listing tests: No such file or directory (os "
+                             "error 2)\n");
+  EXPECT_EQ(listing.exit_status, failure_status);
+}
+
+TEST_F(LogFile, ThreadCountVariableIsCheckedBeforeTheLogIsCreated) {
+  const ChildResult result =
+      run_child(self_check, {.arguments = {"--logfile", path("run.log")},
+                             .environment = {{"TOV_TEST_THREADS", "0"}}});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_FALSE(std::filesystem::exists(path("run.log")));
+}
+
+}  // namespace
+}  // namespace tov::testing

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "support/child_process.hpp"
+
+namespace tov::testing {
+
+inline const std::string self_check = TOV_SELF_CHECK;
+inline const std::string fixture = TOV_FIXTURE;
+
+inline constexpr int failure_status = 101;
+
+inline const std::string passing_report =
+    "\nrunning 1 test\n"
+    "test tests::amp_block_layouts_are_bijections ... ok\n"
+    "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+    "finished in <time>s\n\n";
+
+inline const std::string stack_trace_note =
+    "note: run with `TOV_BACKTRACE=1` environment variable to display a stack trace\n";
+
+// A summary line's counts, with the time normalised.
+inline std::string summary(const std::string& verdict, const std::string& counts) {
+  return "\ntest result: " + verdict + ". " + counts + "; finished in <time>s\n\n";
+}
+
+}  // namespace tov::testing

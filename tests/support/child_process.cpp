@@ -1,0 +1,143 @@
+#include "support/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <stdexcept>
+
+namespace tov::testing {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// Reads both descriptors to their end; a terminal's end shows as EIO.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = (out_fd >= 0) + (err_fd >= 0);
+  if (out_fd < 0) fds[0].fd = -1;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      check(false, "poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
+      if (count > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ChildResult run_child(const std::string& program, const ChildRun& run) {
+  int err_pipe[2];
+  check(pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
+  int out_pipe[2] = {-1, -1};
+  int terminal = -1;
+  if (run.output == OutputTarget::Pipe || run.output == OutputTarget::ClosedPipe) {
+    check(pipe2(out_pipe, O_CLOEXEC) == 0, "pipe");
+    if (run.output == OutputTarget::ClosedPipe) {
+      close(out_pipe[0]);
+      out_pipe[0] = -1;
+    }
+  }
+  int terminal_child = -1;
+  if (run.output == OutputTarget::Terminal) {
+    check(openpty(&terminal, &terminal_child, nullptr, nullptr, nullptr) == 0, "openpty");
+    termios mode{};
+    check(tcgetattr(terminal_child, &mode) == 0, "tcgetattr");
+    cfmakeraw(&mode);
+    check(tcsetattr(terminal_child, TCSANOW, &mode) == 0, "tcsetattr");
+  }
+
+  std::vector<std::string> argument_texts;
+  if (!run.no_arguments_at_all) {
+    argument_texts.push_back(run.argument0.value_or(program));
+    argument_texts.insert(argument_texts.end(), run.arguments.begin(), run.arguments.end());
+  }
+  std::vector<char*> argv;
+  for (auto& text : argument_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment_texts;
+  for (const auto& [name, value] : run.environment) environment_texts.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& text : environment_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  check(pid >= 0, "fork");
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on.
+    signal(SIGPIPE, SIG_DFL);
+    if (!run.working_directory.empty() && chdir(run.working_directory.c_str()) != 0) _exit(126);
+    // Standard input first, so that it cannot take the place of a closed output.
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    if (null != 0) close(null);
+    dup2(err_pipe[1], 2);
+    switch (run.output) {
+      case OutputTarget::Pipe:
+      case OutputTarget::ClosedPipe:
+        dup2(out_pipe[1], 1);
+        break;
+      case OutputTarget::Closed:
+        close(1);
+        break;
+      case OutputTarget::Full: {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, 1);
+        close(full);
+        break;
+      }
+      case OutputTarget::Terminal:
+        setsid();
+        ioctl(terminal_child, TIOCSCTTY, 0);
+        dup2(terminal_child, 1);
+        close(terminal_child);
+        break;
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
+  if (terminal_child >= 0) close(terminal_child);
+
+  ChildResult result;
+  drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) check(errno == EINTR, "waitpid");
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+std::string normalised(const std::string& report) {
+  static const std::regex thread_id(R"(\((\d+)\) panicked at )");
+  static const std::regex seconds(R"(finished in \d+\.\d\ds)");
+  const std::string without_ids = std::regex_replace(report, thread_id, "(<tid>) panicked at ");
+  return std::regex_replace(without_ids, seconds, "finished in <time>s");
+}
+
+}  // namespace tov::testing

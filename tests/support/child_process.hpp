@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tov::testing {
+
+// Where the child's standard output goes.
+enum class OutputTarget {
+  Pipe,        // read back into ChildResult::out
+  Closed,      // closed before the child starts
+  ClosedPipe,  // a pipe whose reading end is already closed
+  Full,        // /dev/full: every write fails with ENOSPC
+  Terminal,    // a pseudo-terminal in raw mode, read back into out
+};
+
+struct ChildRun {
+  std::vector<std::string> arguments;  // after argument 0
+  // The child's whole environment: nothing of the test's own leaks in.
+  std::map<std::string, std::string> environment;
+  OutputTarget output = OutputTarget::Pipe;
+  std::optional<std::string> argument0;  // default: the program's path
+  bool no_arguments_at_all = false;      // argc == 0
+  std::string working_directory;         // default: the test's own
+};
+
+struct ChildResult {
+  std::string out;
+  std::string err;
+  int exit_status = -1;  // -1 when ended by a signal
+  int signal = 0;
+};
+
+ChildResult run_child(const std::string& program, const ChildRun& run);
+
+// Replaces what varies from run to run: OS thread ids in failure reports
+// ("(12345) panicked" -> "(<tid>) panicked") and elapsed seconds
+// ("finished in 0.01s" -> "finished in <time>s").
+std::string normalised(const std::string& report);
+
+}  // namespace tov::testing

@@ -1,0 +1,97 @@
+#include "bin/layout_bijection.hpp"
+
+#include <gtest/gtest.h>
+
+#include "failure_capture.hpp"
+#include "support/source_text.hpp"
+
+namespace {
+
+using blocked_data::block_coordinates;
+using blocked_data::BlockLayout;
+using blocked_data::Coordinates;
+using tov::testing::failure_raised_by;
+
+TEST(LayoutBijectionCheck, PassesWithTheRealMappingAfterMappingEveryIndexOnce) {
+  std::size_t calls = 0;
+  const auto failure = failure_raised_by([&] {
+    tests::check_layouts_are_bijections(
+        [&](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+          ++calls;
+          return block_coordinates(layout, rows, columns, linear);
+        });
+  });
+  EXPECT_FALSE(failure) << failure->message;
+  EXPECT_EQ(calls, 28672u);
+}
+
+TEST(LayoutBijectionCheck, RepeatedPairFailsTheCountWithBothValues) {
+  const auto failure = failure_raised_by([] {
+    tests::check_layouts_are_bijections(
+        [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+          return block_coordinates(layout, rows, columns, linear == 1 ? 0 : linear);
+        });
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "assertion `left == right` failed\n  left: 4095\n right: 4096");
+  EXPECT_EQ(failure->location,
+            tov::testing::call_location("src/bin/layout_bijection.hpp", "tov::check_equal("));
+}
+
+TEST(LayoutBijectionCheck, DistinctPairOutsideTheMatrixFailsTheBounds) {
+  const auto failure = failure_raised_by([] {
+    tests::check_layouts_are_bijections(
+        [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+          if (layout == BlockLayout::AmpC16 && linear == 0) return Coordinates{0, 64};
+          return block_coordinates(layout, rows, columns, linear);
+        });
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "assertion failed: coordinates.iter().all(|&(row, column)| { row < rows && column < "
+            "columns })");
+}
+
+TEST(LayoutBijectionCheck, FirstBrokenCaseInTableOrderEndsTheCheck) {
+  bool c16_mapped = false;
+  const auto failure = failure_raised_by([&] {
+    tests::check_layouts_are_bijections(
+        [&](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+          if (layout == BlockLayout::AmpC16) {
+            c16_mapped = true;
+            return Coordinates{0, 0};
+          }
+          if (layout == BlockLayout::AmpB16x16 && linear == 5) return Coordinates{0, 0};
+          return block_coordinates(layout, rows, columns, linear);
+        });
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "assertion `left == right` failed\n  left: 2047\n right: 2048");
+  EXPECT_FALSE(c16_mapped);
+}
+
+TEST(LayoutBijectionCheck, FailureInsideTheMappingEndsTheCheckWithItsMessage) {
+  const auto failure = failure_raised_by([] {
+    tests::check_layouts_are_bijections(
+        [](BlockLayout layout, std::uint16_t, std::uint16_t columns, std::uint16_t linear) {
+          return block_coordinates(layout, 0, columns, linear);
+        });
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "attempt to divide by zero");
+}
+
+// The registered check's span must name where its function's name stands.
+TEST(LayoutBijectionCheck, RegisteredSpanPointsAtTheCheckFunctionName) {
+  const std::string path = "src/bin/tov-gemm-e2e.cpp";
+  const auto name = tov::testing::position_in_source(path, "void amp_block_layouts_are_bijections()");
+  const std::string text = tov::testing::source_text(path);
+  const std::string expected_span =
+      ".start_line = " + std::to_string(name.line) +
+      ",\n    .start_column = " + std::to_string(name.column + 5) +
+      ",\n    .end_line = " + std::to_string(name.line) +
+      ",\n    .end_column = " + std::to_string(name.column + 5 + 32) + ",";
+  EXPECT_NE(text.find(expected_span), std::string::npos) << expected_span;
+}
+
+}  // namespace
