@@ -45,7 +45,11 @@ int append_frame(void* data, std::uintptr_t, const char* file, int line, const c
   trace.text.append(index.size() < 4 ? 4 - index.size() : 0, ' ');
   trace.text += index + ": " + name + "\n";
   if (file != nullptr) {
-    trace.text += "             at " + std::string(file) + ":" + std::to_string(line) + "\n";
+    // Sources are recorded relative to the project root; some compilers
+    // spell that "./src/..." where others say "src/...".
+    std::string_view path = file;
+    if (path.starts_with("./")) path.remove_prefix(2);
+    trace.text += "             at " + std::string(path) + ":" + std::to_string(line) + "\n";
   }
   return 0;
 }

@@ -53,7 +53,7 @@ std::size_t worker_stack_size(const std::optional<std::string>& min_stack) {
     const auto parsed = parse_count(*min_stack);
     if (const auto* bytes = std::get_if<std::size_t>(&parsed)) size = *bytes;
   }
-  size = std::max<std::size_t>(size, PTHREAD_STACK_MIN);
+  size = std::max(size, static_cast<std::size_t>(PTHREAD_STACK_MIN));
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return page > 0 && size % page != 0 ? size + (page - size % page) : size;
 }

@@ -57,18 +57,18 @@ TEST(Fixture, FailureSectionShowsEachFailedChecksCapturedOutput) {
       "test fixture::throws_foreign_exception ... FAILED\n"
       "\nfailures:\n\n"
       "---- fixture::fails_with_multiline_message stdout ----\n" +
-      report_header("fixture::fails_with_multiline_message", at("raise_failure(\"first line")) +
+      report_header("fixture::fails_with_multiline_message", at("tov::raise_failure(\"first line")) +
       "first line\nsecond line\n" + stack_trace_note +
       "\n"
       "---- fixture::prints_from_threads_then_fails stdout ----\n"
       "from the check\nfrom a thread it started\nabout to fail\n" +
-      report_header("<unnamed>", at("raise_failure(\"the started thread failed")) +
+      report_header("<unnamed>", at("tov::raise_failure(\"the started thread failed")) +
       "the started thread failed\nthe check saw its thread fail\n" +
-      report_header("fixture::prints_from_threads_then_fails", at("raise_failure(\"the check failed")) +
+      report_header("fixture::prints_from_threads_then_fails", at("tov::raise_failure(\"the check failed")) +
       "the check failed\n\n"
       "---- fixture::prints_invalid_utf8_then_fails stdout ----\n"
       "bad \xEF\xBF\xBD bytes \xEF\xBF\xBD here\n" +
-      report_header("fixture::prints_invalid_utf8_then_fails", at("raise_failure(\"failed after")) +
+      report_header("fixture::prints_invalid_utf8_then_fails", at("tov::raise_failure(\"failed after")) +
       "failed after bad bytes\n\n"
       "---- fixture::returns_error_text stdout ----\nnote: no such matrix\n"
       "---- fixture::should_fail_but_passes stdout ----\nnote: check did not fail as expected\n"
@@ -126,7 +126,7 @@ TEST(Fixture, WithoutCaptureOutputAndReportsGoStraightToTheStreams) {
             "\nfailures:\n\nfailures:\n    fixture::fails_with_multiline_message\n" +
                 summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 16 filtered out"));
   EXPECT_EQ(normalised(failing.err),
-            report_header("fixture::fails_with_multiline_message", at("raise_failure(\"first line")) +
+            report_header("fixture::fails_with_multiline_message", at("tov::raise_failure(\"first line")) +
                 "first line\nsecond line\n" + stack_trace_note);
   EXPECT_EQ(failing.exit_status, failure_status);
 }
@@ -159,10 +159,10 @@ TEST(Fixture, FailureWhileUnwindingAbortsAfterFlushingTheCapturedOutput) {
       {"--ignored", "--exact", "fixture::fails_while_unwinding", "--test-threads", "2"});
   const std::string name = "fixture::fails_while_unwinding";
   EXPECT_EQ(normalised(result.out), "\nrunning 1 test\nprinted before failing\n" +
-                                        report_header(name, at("raise_failure(\"first failure")) +
+                                        report_header(name, at("tov::raise_failure(\"first failure")) +
                                         "first failure\n" + stack_trace_note);
   EXPECT_EQ(normalised(result.err),
-            report_header(name, at("raise_failure(\"second failure")) +
+            report_header(name, at("tov::raise_failure(\"second failure")) +
                 "second failure, raised while unwinding\n"
                 "thread caused non-unwinding panic. aborting.\n");
   EXPECT_EQ(result.signal, SIGABRT);
@@ -174,11 +174,11 @@ TEST(Fixture, ConcurrentFailureReportsNeverInterleave) {
   const ChildResult result =
       run_fixture({"--ignored", "--no-capture", "--exact", "fixture::fails_on_many_threads"});
   std::string err = normalised(result.err);
-  const std::string location = at("raise_failure(\"failure \"");
+  const std::string location = at("tov::raise_failure(\"failure \"");
   std::vector<bool> seen(8, false);
   for (int report = 0; report < 8; ++report) {
     bool matched = false;
-    for (int index = 0; index < 8 && !matched; ++index) {
+    for (std::size_t index = 0; index < 8 && !matched; ++index) {
       const std::string block = report_header("<unnamed>", location) + "failure " +
                                 std::to_string(index) + " " + std::string(600, 'x') + "\n" +
                                 (report == 0 ? stack_trace_note : "");
@@ -190,7 +190,7 @@ TEST(Fixture, ConcurrentFailureReportsNeverInterleave) {
     ASSERT_TRUE(matched) << "report " << report << " is not whole:\n" << err.substr(0, 800);
   }
   EXPECT_EQ(err, report_header("fixture::fails_on_many_threads",
-                               at("raise_failure(std::to_string(failed)")) +
+                               at("tov::raise_failure(std::to_string(failed)")) +
                      "8 of its threads failed\n");
 }
 
@@ -198,7 +198,7 @@ TEST(Fixture, CheckRunsOnTheRunnerThreadWhenNoThreadCanBeMade) {
   // A stack no system can reserve: thread creation fails for lack of resources.
   const ChildResult result = run_fixture({"--exact", "fixture::fails_with_multiline_message"},
                                          {{"TOV_MIN_STACK", "1099511627776000"}});
-  EXPECT_NE(normalised(result.out).find(report_header("main", at("raise_failure(\"first line"))),
+  EXPECT_NE(normalised(result.out).find(report_header("main", at("tov::raise_failure(\"first line"))),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.exit_status, failure_status);

@@ -106,7 +106,10 @@ TEST(BlockCoordinates, GuardsFailWithTheirMessagesAtTheirThresholds) {
       {BlockLayout::AmpC16F16, 4095, nullptr}, {BlockLayout::AmpC16F16, 4096, multiply},
       {BlockLayout::AmpB8x16, 65535, nullptr},
   };
-  for (const auto& [layout, rows, message] : cases) {
+  for (const auto& guard : cases) {
+    const BlockLayout layout = guard.layout;
+    const std::uint16_t rows = guard.rows;
+    const char* const message = guard.message;
     for (const std::uint16_t linear : {std::uint16_t{0}, std::uint16_t{65535}}) {
       const auto failure =
           failure_raised_by([&] { (void)block_coordinates(layout, rows, 64, linear); });
@@ -182,7 +185,7 @@ std::vector<Coordinates> buffer_order(BlockLayout layout, std::uint16_t rows,
       const int height = layout == BlockLayout::AmpB8x16 ? 8 : 16;
       for (int strip = 0; strip < columns / 16; ++strip)
         for (int block = 0; block < rows / height; ++block)
-          for (int channel = 0; channel < 16; ++channel)
+          for (std::size_t channel = 0; channel < 16; ++channel)
             for (int row = 0; row < height; ++row)
               add(block * height + row, strip * 16 + permuted[channel]);
       break;
@@ -191,7 +194,7 @@ std::vector<Coordinates> buffer_order(BlockLayout layout, std::uint16_t rows,
     case BlockLayout::AmpC16F16:
       for (int panel = 0; panel < columns / 16; ++panel)
         for (int row = 0; row < rows; ++row)
-          for (int position = 0; position < 16; ++position) add(row, panel * 16 + permuted[position]);
+          for (std::size_t position = 0; position < 16; ++position) add(row, panel * 16 + permuted[position]);
       break;
   }
   return order;
