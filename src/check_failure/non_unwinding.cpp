@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <typeinfo>
 
 #include "check_failure/check_failure.hpp"
+#include "check_failure/demangle.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/process_output.hpp"
 #include "check_failure/thread_context.hpp"
@@ -18,10 +18,7 @@ namespace {
 std::string current_exception_type_name() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return "unknown";
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
+  return demangle(type->name());
 }
 
 [[noreturn]] void on_terminate() {

@@ -1,22 +1,14 @@
 #include "check_failure/stack_trace.hpp"
 
 #include <backtrace.h>
-#include <cxxabi.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
+
+#include "check_failure/demangle.hpp"
 
 namespace tov {
 namespace {
-
-std::string demangle(const char* symbol) {
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(symbol);
-}
 
 struct Trace {
   std::string text;

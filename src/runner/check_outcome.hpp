@@ -24,7 +24,6 @@ struct CompletedCheck {
 
 // What a run has reported so far; owned by the runner thread.
 struct RunState {
-  std::size_t selected = 0;
   std::size_t passed = 0;
   std::size_t failed = 0;
   std::size_t ignored = 0;

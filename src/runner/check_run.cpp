@@ -54,7 +54,6 @@ class CheckRun {
   bool run(std::span<const CheckDescriptor* const> checks) {
     const auto started = Clock::now();
     const std::vector<SelectedCheck> selected = select_checks(checks, settings_);
-    state_.selected = selected.size();
     state_.filtered_out = checks.size() - selected.size();
     output_.write(formatter_->run_start(selected.size()));
     if (threads_ == 1) {

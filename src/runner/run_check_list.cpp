@@ -20,7 +20,7 @@ constexpr int failure_status = 101;
 
 std::vector<std::string> command_line_arguments() {
   const auto& all = process_arguments();
-  for (std::size_t index = 1; index < all.size(); ++index) {
+  for (std::size_t index = 0; index < all.size(); ++index) {
     if (!is_valid_utf8(all[index])) {
       raise_failure("argument " + std::to_string(index) +
                     " is not valid UTF-8: " + to_utf8_lossy(all[index]));
@@ -30,9 +30,10 @@ std::vector<std::string> command_line_arguments() {
                      : std::vector<std::string>(all.begin() + 1, all.end());
 }
 
+// Argument 0, valid UTF-8 by now.
 std::string program_name() {
   const auto& all = process_arguments();
-  return all.empty() ? "..." : to_utf8_lossy(all.front());
+  return all.empty() ? "..." : all.front();
 }
 
 // Ends the process at once: workers may still be running.

@@ -71,6 +71,13 @@ TEST(SelfCheck, ArgumentThatIsNotUtf8IsAFailureOnTheMainThread) {
                 call_location("src/runner/run_check_list.cpp", "raise_failure(\"argument ") +
                 ":\nargument 2 is not valid UTF-8: ab\xEF\xBF\xBD\n" + stack_trace_note);
   EXPECT_EQ(result.exit_status, failure_status);
+
+  const ChildResult program = run_child(self_check, {.argument0 = "tov\xff"});
+  EXPECT_EQ(program.out, "");
+  EXPECT_NE(program.err.find(":\nargument 0 is not valid UTF-8: tov\xEF\xBF\xBD\n"),
+            std::string::npos)
+      << program.err;
+  EXPECT_EQ(program.exit_status, failure_status);
 }
 
 TEST(SelfCheck, StackTraceVariableReplacesTheNoteWithTheRaisingThreadsStack) {
