@@ -1,7 +1,11 @@
 #include "check_failure/check_failure.hpp"
 
-#include <exception>
+#include <cxxabi.h>
 
+#include <exception>
+#include <typeinfo>
+
+#include "check_failure/demangle.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/non_unwinding.hpp"
 
@@ -13,6 +17,20 @@ void raise_failure(std::string message, SourceLocation location) {
   if (std::uncaught_exceptions() > 0) abort_non_unwinding(message, location);
   write_failure_report(message, location);
   throw CheckFailure(std::move(message), location);
+}
+
+std::string describe_current_exception() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  std::string description =
+      "uncaught exception of type " + (type != nullptr ? demangle(type->name()) : "unknown");
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    description += std::string(": ") + exception.what();
+  } catch (...) {
+    // Only std::exception carries a text to add.
+  }
+  return description;
 }
 
 }  // namespace tov

@@ -28,4 +28,9 @@ class CheckFailure {
 [[noreturn]] void raise_failure(std::string message,
                                 SourceLocation location = TOV_CURRENT_LOCATION);
 
+// Names the exception being handled, for reporting one that is not a check
+// failure: "uncaught exception of type T: what()". Call only inside a catch
+// handler.
+std::string describe_current_exception();
+
 }  // namespace tov

@@ -1,25 +1,15 @@
 #include "check_failure/non_unwinding.hpp"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 #include "check_failure/check_failure.hpp"
-#include "check_failure/demangle.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/process_output.hpp"
 #include "check_failure/thread_context.hpp"
 
 namespace tov {
 namespace {
-
-std::string current_exception_type_name() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  if (type == nullptr) return "unknown";
-  return demangle(type->name());
-}
 
 [[noreturn]] void on_terminate() {
   if (!std::current_exception()) {
@@ -49,16 +39,5 @@ void abort_non_unwinding(std::string_view message, const SourceLocation& locatio
 }
 
 void install_terminate_handler() { std::set_terminate(on_terminate); }
-
-std::string describe_current_exception() {
-  std::string description = "uncaught exception of type " + current_exception_type_name();
-  try {
-    throw;
-  } catch (const std::exception& exception) {
-    description += std::string(": ") + exception.what();
-  } catch (...) {
-  }
-  return description;
-}
 
 }  // namespace tov

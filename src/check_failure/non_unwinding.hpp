@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "check_failure/source_location.hpp"
@@ -16,9 +15,5 @@ namespace tov {
 // Routes std::terminate (an exception leaving a noexcept function, say) into
 // abort_non_unwinding.
 void install_terminate_handler();
-
-// Names the exception being handled: "uncaught exception of type T: what()".
-// Call only inside a catch handler.
-std::string describe_current_exception();
 
 }  // namespace tov

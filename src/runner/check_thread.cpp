@@ -2,7 +2,6 @@
 
 #include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
-#include "check_failure/non_unwinding.hpp"
 #include "check_failure/thread_context.hpp"
 
 namespace tov {
