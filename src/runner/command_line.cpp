@@ -41,21 +41,21 @@ bool is_one_character(std::string_view text) {
   return !text.empty() && utf8_character_length(text.front()) == text.size();
 }
 
-const OptionSpec* find_by_letter(std::string_view letter) {
-  for (const auto& spec : option_table) {
-    if (spec.letter != '\0' && letter.size() == 1 && letter.front() == spec.letter) return &spec;
+const OptionDefinition* find_by_letter(std::string_view letter) {
+  for (const auto& option : option_table) {
+    if (option.letter != '\0' && letter.size() == 1 && letter.front() == option.letter) return &option;
   }
   return nullptr;
 }
 
-const OptionSpec* find_by_long_name(std::string_view name) {
-  for (const auto& spec : option_table) {
-    if (spec.long_name == name) return &spec;
+const OptionDefinition* find_by_long_name(std::string_view name) {
+  for (const auto& option : option_table) {
+    if (option.long_name == name) return &option;
   }
   return nullptr;
 }
 
-bool takes_argument(const OptionSpec& spec) { return !spec.hint.empty(); }
+bool takes_argument(const OptionDefinition& option) { return !option.hint.empty(); }
 
 class Scanner {
  public:
@@ -82,15 +82,15 @@ class Scanner {
   void scan_long(std::string_view body) {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = is_one_character(name) ? find_by_letter(name) : find_by_long_name(name);
-    if (spec == nullptr) fail("Unrecognized option: '" + std::string(name) + "'");
-    if (takes_argument(*spec)) {
-      record(*spec, equals != std::string_view::npos ? std::string(body.substr(equals + 1))
+    const OptionDefinition* option = is_one_character(name) ? find_by_letter(name) : find_by_long_name(name);
+    if (option == nullptr) fail("Unrecognized option: '" + std::string(name) + "'");
+    if (takes_argument(*option)) {
+      record(*option, equals != std::string_view::npos ? std::string(body.substr(equals + 1))
                                                      : following_argument(name));
     } else if (equals != std::string_view::npos) {
       fail("Option '" + std::string(name) + "' does not take an argument");
     } else {
-      record(*spec, {});
+      record(*option, {});
     }
   }
 
@@ -98,14 +98,14 @@ class Scanner {
     while (!group.empty()) {
       const std::string_view letter = group.substr(0, utf8_character_length(group.front()));
       group.remove_prefix(letter.size());
-      const OptionSpec* spec = find_by_letter(letter);
-      if (spec == nullptr) fail("Unrecognized option: '" + std::string(letter) + "'");
-      if (!takes_argument(*spec)) {
-        record(*spec, {});
+      const OptionDefinition* option = find_by_letter(letter);
+      if (option == nullptr) fail("Unrecognized option: '" + std::string(letter) + "'");
+      if (!takes_argument(*option)) {
+        record(*option, {});
         continue;
       }
       // The rest of the group is the argument, or else the next argument is.
-      record(*spec, group.empty() ? following_argument(letter) : std::string(group));
+      record(*option, group.empty() ? following_argument(letter) : std::string(group));
       return;
     }
   }
@@ -117,8 +117,8 @@ class Scanner {
     return arguments_[next_++];
   }
 
-  void record(const OptionSpec& spec, std::string value) {
-    scan_.values[static_cast<std::size_t>(spec.id)].push_back(std::move(value));
+  void record(const OptionDefinition& option, std::string value) {
+    scan_.values[static_cast<std::size_t>(option.id)].push_back(std::move(value));
   }
 
   const std::vector<std::string>& arguments_;
@@ -127,9 +127,9 @@ class Scanner {
 };
 
 void reject_repeated_options(const Scan& scan) {
-  for (const auto& spec : option_table) {
-    if (!spec.repeatable && scan.all(spec.id).size() > 1) {
-      fail("Option '" + std::string(spec.long_name) + "' given more than once");
+  for (const auto& option : option_table) {
+    if (!option.repeatable && scan.all(option.id).size() > 1) {
+      fail("Option '" + std::string(option.long_name) + "' given more than once");
     }
   }
 }
@@ -148,7 +148,7 @@ void reject_experimental_options(const Scan& scan, const RunnerEnvironment& envi
   }
   for (const OptionId id : {OptionId::ReportTime, OptionId::Shuffle, OptionId::ShuffleSeed}) {
     if (scan.given(id)) {
-      fail(experimental_refusal("the option `--" + std::string(option_spec(id).long_name) + "`",
+      fail(experimental_refusal("the option `--" + std::string(option_definition(id).long_name) + "`",
                                 switch_on));
     }
   }

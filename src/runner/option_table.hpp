@@ -31,7 +31,7 @@ enum class OptionId : std::uint8_t {
 
 enum class OptionShown : std::uint8_t { Always, Never, AsExperimental };
 
-struct OptionSpec {
+struct OptionDefinition {
   OptionId id;
   std::string_view long_name;  // without dashes
   char letter;                 // '\0' when the option has no one-letter form
@@ -43,7 +43,7 @@ struct OptionSpec {
 
 // Every option, in the order of the usage text; the given-twice test walks it
 // in this order too.
-inline constexpr std::array<OptionSpec, 20> option_table{{
+inline constexpr std::array<OptionDefinition, 20> option_table{{
     {OptionId::IncludeIgnored, "include-ignored", '\0', "", false, OptionShown::Always,
      "Run ignored and not ignored tests"},
     {OptionId::Ignored, "ignored", '\0', "", false, OptionShown::Always, "Run only ignored tests"},
@@ -91,7 +91,7 @@ inline constexpr std::array<OptionSpec, 20> option_table{{
      "Run tests in random order, shuffled with SEED"},
 }};
 
-constexpr const OptionSpec& option_spec(OptionId id) {
+constexpr const OptionDefinition& option_definition(OptionId id) {
   return option_table[static_cast<std::size_t>(id)];
 }
 

@@ -36,19 +36,19 @@ Markers a test can carry:
     compile       only built, not run; shown as "compile"
 )";
 
-void append_option(std::string& text, const OptionSpec& spec) {
-  std::string left = spec.letter != '\0' ? std::string("    -") + spec.letter + ", --"
+void append_option(std::string& text, const OptionDefinition& option) {
+  std::string left = option.letter != '\0' ? std::string("    -") + option.letter + ", --"
                                          : std::string("        --");
-  left += spec.long_name;
-  if (!spec.hint.empty()) left += " " + std::string(spec.hint);
+  left += option.long_name;
+  if (!option.hint.empty()) left += " " + std::string(option.hint);
   text += left;
   if (left.size() < help_column) {
     text.append(help_column - left.size(), ' ');
   } else {
     text += "\n" + std::string(help_column, ' ');
   }
-  std::string_view help = spec.help;
-  const std::string_view marker = spec.shown == OptionShown::AsExperimental ? "(experimental) " : "";
+  std::string_view help = option.help;
+  const std::string_view marker = option.shown == OptionShown::AsExperimental ? "(experimental) " : "";
   text += marker;
   for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
     text += std::string(help.substr(0, end)) + "\n" + std::string(help_column, ' ');
@@ -61,8 +61,8 @@ void append_option(std::string& text, const OptionSpec& spec) {
 
 std::string usage_text(std::string_view program) {
   std::string text = "Usage: " + std::string(program) + " [OPTIONS] [FILTERS...]\n\nOptions:\n";
-  for (const auto& spec : option_table) {
-    if (spec.shown != OptionShown::Never) append_option(text, spec);
+  for (const auto& option : option_table) {
+    if (option.shown != OptionShown::Never) append_option(text, option);
   }
   text += explanations;
   return text;
