@@ -16,7 +16,8 @@ constexpr u16 group_columns = 16;
 // The stored pair at position p holds logical column pair (p AND 1) x 4 + p / 2:
 // the three-bit pair number rotated right by one.
 u16 logical_pair_of(u16 stored_pair) {
-  return checked_add(checked_mul(static_cast<u16>(stored_pair & 1), u16{4}), static_cast<u16>(stored_pair >> 1));
+  const u16 rotated_out = checked_mul(static_cast<u16>(stored_pair & 1), u16{4});
+  return checked_add(rotated_out, static_cast<u16>(stored_pair >> 1));
 }
 
 Coordinates a_coordinates(u16 inner_micro_dimension, u16 rows, u16 linear) {

@@ -57,7 +57,8 @@ std::string failure_report_trailer() {
 
 void write_failure_report_to_standard_error(std::string_view message,
                                             const SourceLocation& location) {
-  const auto header = failure_report_header(thread_display_name(), os_thread_id(), location, message);
+  const auto header =
+      failure_report_header(thread_display_name(), os_thread_id(), location, message);
   const std::string trailer = failure_report_trailer();
   std::lock_guard output(output_mutex());
   // Standard error is where a report goes when nothing else can take it, so

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "check_failure/check_failure.hpp"
+#include "check_failure/process_output.hpp"
 #include "runner/check_execution.hpp"
 #include "runner/output_file.hpp"
 #include "runner/report_formatter.hpp"
@@ -40,14 +41,16 @@ class CheckRun {
         tuning_(tuning),
         stack_size_(worker_stack_size(environment.min_stack)),
         output_(OutputFile::standard_output("failed to write to standard output: ")) {
+    const bool output_is_terminal = isatty(standard_output_fd) == 1;
     const Palette palette =
-        choose_palette(settings.colour, isatty(1) == 1, settings.capture, environment);
+        choose_palette(settings.colour, output_is_terminal, settings.capture, environment);
     threads_ = settle_thread_count(settings, environment);
     if (settings.log_file) {
       log_.emplace(OutputFile::create(*settings.log_file,
                                       "cannot write the log file `" + *settings.log_file + "`: "));
     }
-    formatter_ = make_report_formatter(settings.format, palette, settings.show_output, threads_ == 1);
+    formatter_ =
+        make_report_formatter(settings.format, palette, settings.show_output, threads_ == 1);
   }
 
   bool run(std::span<const CheckDescriptor* const> checks) {

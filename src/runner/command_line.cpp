@@ -43,7 +43,9 @@ bool is_one_character(std::string_view text) {
 
 const OptionDefinition* find_by_letter(std::string_view letter) {
   for (const auto& option : option_table) {
-    if (option.letter != '\0' && letter.size() == 1 && letter.front() == option.letter) return &option;
+    if (option.letter != '\0' && letter.size() == 1 && letter.front() == option.letter) {
+      return &option;
+    }
   }
   return nullptr;
 }
@@ -82,11 +84,12 @@ class Scanner {
   void scan_long(std::string_view body) {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    const OptionDefinition* option = is_one_character(name) ? find_by_letter(name) : find_by_long_name(name);
+    const OptionDefinition* option =
+        is_one_character(name) ? find_by_letter(name) : find_by_long_name(name);
     if (option == nullptr) fail("Unrecognized option: '" + std::string(name) + "'");
     if (takes_argument(*option)) {
       record(*option, equals != std::string_view::npos ? std::string(body.substr(equals + 1))
-                                                     : following_argument(name));
+                                                       : following_argument(name));
     } else if (equals != std::string_view::npos) {
       fail("Option '" + std::string(name) + "' does not take an argument");
     } else {
@@ -148,8 +151,8 @@ void reject_experimental_options(const Scan& scan, const RunnerEnvironment& envi
   }
   for (const OptionId id : {OptionId::ReportTime, OptionId::Shuffle, OptionId::ShuffleSeed}) {
     if (scan.given(id)) {
-      fail(experimental_refusal("the option `--" + std::string(option_definition(id).long_name) + "`",
-                                switch_on));
+      const std::string name(option_definition(id).long_name);
+      fail(experimental_refusal("the option `--" + name + "`", switch_on));
     }
   }
 }

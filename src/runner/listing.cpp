@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "runner/counted.hpp"
 #include "runner/output_file.hpp"
 #include "runner/selection.hpp"
 
@@ -10,16 +11,14 @@ namespace {
 
 constexpr std::string_view listing_error = "io error when listing tests: ";
 
-std::string counted(std::size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
 }  // namespace
 
 void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettings& settings) {
   OutputFile output = OutputFile::standard_output(std::string(listing_error));
   std::optional<OutputFile> log;
-  if (settings.log_file) log.emplace(OutputFile::create(*settings.log_file, std::string(listing_error)));
+  if (settings.log_file) {
+    log.emplace(OutputFile::create(*settings.log_file, std::string(listing_error)));
+  }
 
   std::size_t tests = 0;
   std::size_t benchmarks = 0;
@@ -33,7 +32,8 @@ void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettin
   }
   if (settings.format == OutputFormat::Pretty) {
     const std::string separator = tests + benchmarks != 0 ? "\n" : "";
-    output.write(separator + counted(tests, "test") + ", " + counted(benchmarks, "benchmark") + "\n");
+    output.write(separator + counted(tests, "test") + ", " + counted(benchmarks, "benchmark") +
+                 "\n");
   }
 }
 

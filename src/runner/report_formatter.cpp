@@ -4,15 +4,12 @@
 #include <cstdio>
 
 #include "check_failure/utf8.hpp"
+#include "runner/counted.hpp"
 
 namespace tov {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
-
-std::string plural(std::size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
 
 // "\n<kind>:\n", the captured blocks of entries that have one, then the
 // sorted names.
@@ -62,7 +59,7 @@ void RunState::record(const CompletedCheck& completed) {
 
 std::string ReportFormatter::run_start(std::size_t selected) {
   selected_ = selected;
-  return "\nrunning " + plural(selected, "test") + "\n";
+  return "\nrunning " + counted(selected, "test") + "\n";
 }
 
 std::string ReportFormatter::long_running(const SelectedCheck& check,

@@ -38,7 +38,7 @@ Markers a test can carry:
 
 void append_option(std::string& text, const OptionDefinition& option) {
   std::string left = option.letter != '\0' ? std::string("    -") + option.letter + ", --"
-                                         : std::string("        --");
+                                           : std::string("        --");
   left += option.long_name;
   if (!option.hint.empty()) left += " " + std::string(option.hint);
   text += left;
@@ -48,8 +48,7 @@ void append_option(std::string& text, const OptionDefinition& option) {
     text += "\n" + std::string(help_column, ' ');
   }
   std::string_view help = option.help;
-  const std::string_view marker = option.shown == OptionShown::AsExperimental ? "(experimental) " : "";
-  text += marker;
+  if (option.shown == OptionShown::AsExperimental) text += "(experimental) ";
   for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
     text += std::string(help.substr(0, end)) + "\n" + std::string(help_column, ' ');
     help.remove_prefix(end + 1);
