@@ -31,7 +31,7 @@ constexpr tov::CheckDescriptor amp_block_layouts_are_bijections_descriptor{
     .entry = {tov::CheckEntry::Kind::Check,
               [] {
                 amp_block_layouts_are_bijections();
-                return tov::CheckReturn();
+                return tov::EntryResult::success();
               }},
 };
 

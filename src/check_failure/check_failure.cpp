@@ -5,9 +5,9 @@
 #include <exception>
 #include <typeinfo>
 
-#include "check_failure/demangle.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/non_unwinding.hpp"
+#include "process/demangle.hpp"
 
 namespace tov {
 

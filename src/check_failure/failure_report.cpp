@@ -1,13 +1,12 @@
 #include "check_failure/failure_report.hpp"
 
 #include <atomic>
-#include <cstdlib>
 #include <numeric>
 
-#include "check_failure/process_output.hpp"
-#include "check_failure/stack_trace.hpp"
-#include "check_failure/thread_context.hpp"
-#include "check_failure/utf8.hpp"
+#include "process/capture_buffer.hpp"
+#include "process/raw_output.hpp"
+#include "process/stack_trace.hpp"
+#include "process/thread_identity.hpp"
 
 namespace tov {
 namespace {
@@ -16,20 +15,15 @@ namespace {
 constexpr std::size_t single_write_limit = 512;
 
 std::atomic<bool> first_report_written{false};
-
-bool stack_traces_enabled() {
-  static const bool enabled = [] {
-    const char* value = std::getenv("TOV_BACKTRACE");
-    return value != nullptr && is_valid_utf8(value) && std::string_view(value) != "0";
-  }();
-  return enabled;
-}
+std::atomic<bool> stack_traces{false};
 
 std::string concatenate(const std::vector<std::string>& pieces) {
   return std::accumulate(pieces.begin(), pieces.end(), std::string());
 }
 
 }  // namespace
+
+void enable_stack_traces(bool enabled) noexcept { stack_traces = enabled; }
 
 std::recursive_mutex& report_mutex() noexcept {
   static std::recursive_mutex mutex;
@@ -51,7 +45,11 @@ std::vector<std::string> failure_report_header(std::string_view thread_name,
 
 std::string failure_report_trailer() {
   const bool first = !first_report_written.exchange(true);
-  if (stack_traces_enabled()) return capture_stack_trace();
+  // The trace starts where the failure was raised, not inside the reporting.
+  if (stack_traces) {
+    return capture_stack_trace(
+        {"tov::failure_report_trailer", "tov::write_failure_report", "tov::raise_failure"});
+  }
   return first ? std::string(stack_trace_note) : std::string();
 }
 

@@ -18,8 +18,12 @@ std::vector<std::string> failure_report_header(std::string_view thread_name,
                                                const SourceLocation& location,
                                                std::string_view message);
 
-// What follows the header: a stack trace when TOV_BACKTRACE asks for one,
-// otherwise the note on how to get one, on the process's first report only.
+// Whether a stack trace follows every report; otherwise the process's first
+// report carries a note on how to get one. Off until the runner settles it.
+void enable_stack_traces(bool enabled) noexcept;
+
+// What follows the header: a stack trace when they are enabled, otherwise
+// the note on how to get one, on the process's first report only.
 std::string failure_report_trailer();
 
 inline constexpr std::string_view stack_trace_note =

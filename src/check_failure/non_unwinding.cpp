@@ -5,8 +5,8 @@
 
 #include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
-#include "check_failure/process_output.hpp"
-#include "check_failure/thread_context.hpp"
+#include "process/capture_buffer.hpp"
+#include "process/raw_output.hpp"
 
 namespace tov {
 namespace {

@@ -17,13 +17,27 @@ struct ShouldFail {
 
 enum class CheckKind : std::uint8_t { Unit = 0, Integration = 1, Documentation = 2, Other = 3 };
 
-// Success, or the error text of a failed check.
-using CheckReturn = std::optional<std::string>;
+// What a check's entry function returns: success, or the text of an error.
+class EntryResult {
+ public:
+  static EntryResult success() { return {}; }
+  static EntryResult error(std::string text) {
+    EntryResult result;
+    result.error_ = std::move(text);
+    return result;
+  }
+
+  bool failed() const { return error_.has_value(); }
+  const std::string& error_text() const { return *error_; }
+
+ private:
+  std::optional<std::string> error_;
+};
 
 struct CheckEntry {
   enum class Kind : std::uint8_t { Check, Benchmark };
   Kind kind = Kind::Check;
-  CheckReturn (*function)() = nullptr;
+  EntryResult (*function)() = nullptr;
 };
 
 // The static record that registers one check with the runner.

@@ -1,17 +1,24 @@
 #include "runner/run_check_list.hpp"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <span>
 
 #include "check_failure/check_failure.hpp"
-#include "check_failure/process_output.hpp"
-#include "check_failure/utf8.hpp"
-#include "runner/check_run.hpp"
-#include "runner/command_line.hpp"
-#include "runner/listing.hpp"
-#include "runner/output_file.hpp"
-#include "runner/process_start.hpp"
+#include "check_failure/failure_report.hpp"
+#include "check_failure/non_unwinding.hpp"
+#include "process/process_start.hpp"
+#include "process/raw_output.hpp"
+#include "process/utf8.hpp"
+#include "runner/reporting/listing.hpp"
+#include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
+#include "runner/running/scheduler.hpp"
+#include "runner/selection/selection.hpp"
+#include "runner/settings/command_line.hpp"
+#include "runner/settings/run_plan.hpp"
 
 namespace tov {
 namespace {
@@ -36,21 +43,39 @@ std::string program_name() {
   return all.empty() ? "..." : all.front();
 }
 
-// Ends the process at once: workers may still be running.
-[[noreturn]] void end_with_failure() { std::_Exit(failure_status); }
+// Settles the run, opens its destinations, selects, runs and reports. True
+// when no check failed.
+bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& settings,
+         const RunnerEnvironment& environment, const RunnerTuning& tuning) {
+  const RunPlan plan = settle_run(settings, environment, isatty(standard_output_fd) == 1);
+  Reporter reporter = open_run_reporter(settings, plan.palette);
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<SelectedCheck> selected = select_checks(checks, settings);
+  RunTally tally;
+  tally.selected = selected.size();
+  tally.filtered_out = checks.size() - selected.size();
+  reporter.report(RunStarted{selected.size()});
+  schedule_checks(selected, settings.run_checks, plan, tuning, reporter, tally);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  reporter.report(RunFinished{tally, elapsed});
+  return tally.succeeded();
+}
 
 }  // namespace
 
 void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
                     const RunnerTuning& tuning) {
   const std::span<const CheckDescriptor* const> list(checks, length);
+  install_terminate_handler();
+  // Every error leaves through one of the two handlers below, which end the
+  // process at once: workers still running are neither waited for nor joined.
   try {
-    const std::vector<std::string> arguments = command_line_arguments();
     const RunnerEnvironment environment = read_runner_environment();
+    enable_stack_traces(stack_traces_wanted(environment));
+    const std::vector<std::string> arguments = command_line_arguments();
     const CommandLine command_line = parse_command_line(arguments, environment);
     if (command_line.help) {
-      OutputFile::standard_output("failed to write to standard output: ")
-          .write(usage_text(program_name()));
+      OutputFile::standard_output(standard_output_error).write(usage_text(program_name()));
       return;
     }
     const RunSettings& settings = command_line.settings;
@@ -61,13 +86,13 @@ void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
       list_checks(list, settings);
       return;
     }
-    if (!run_checks(list, settings, environment, tuning)) std::exit(failure_status);
+    if (!run(list, settings, environment, tuning)) std::exit(failure_status);
   } catch (const RunnerError& error) {
     std::lock_guard lock(output_mutex());
     (void)write_all(standard_error_fd, "error: " + std::string(error.what()) + "\n");
-    end_with_failure();
+    std::_Exit(failure_status);
   } catch (const CheckFailure&) {
-    end_with_failure();  // reported on standard error when it was raised
+    std::_Exit(failure_status);  // reported on standard error when it was raised
   }
 }
 

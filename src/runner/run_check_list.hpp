@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "runner/check_descriptor.hpp"
-#include "runner/run_settings.hpp"
+#include "runner/settings/run_settings.hpp"
 
 namespace tov {
 

@@ -13,7 +13,20 @@ std::string report_with(const std::string& ok) {
          ". 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in <time>s\n\n";
 }
 
-const std::string xterm_green_ok = "\x1b[32mok\x1b(B\x1b[m";
+// The tests' own compiled description: sgr0 is "\e[0;10m" with padding, which
+// is never written.
+const std::string green_ok = "\x1b[32mok\x1b[0;10m";
+
+// Names the tests' terminal descriptions for a child.
+std::map<std::string, std::string> terminal(const std::string& name) {
+  return {{"TERM", name}, {"TERMINFO", TOV_TEST_TERMINFO}};
+}
+
+std::map<std::string, std::string> with(std::map<std::string, std::string> environment,
+                                        const std::string& name, const std::string& value) {
+  environment[name] = value;
+  return environment;
+}
 
 TEST(Colour, ResultWordsTakeTheTerminalsSequencesWhenColourIsWanted) {
   struct Case {
@@ -21,17 +34,18 @@ TEST(Colour, ResultWordsTakeTheTerminalsSequencesWhenColourIsWanted) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {{.arguments = {"--color", "always"}, .environment = {{"TERM", "xterm"}}},
-       report_with(xterm_green_ok)},
-      {{.arguments = {"--color", "always"}, .environment = {{"TERM", "xterm-256color"}}},
-       report_with(xterm_green_ok)},
-      {{.arguments = {"--color", "always", "-q"}, .environment = {{"TERM", "xterm"}}},
-       "\nrunning 1 test\n\x1b[32m.\x1b(B\x1b[m\ntest result: " + xterm_green_ok +
+      {{.arguments = {"--color", "always"}, .environment = terminal("tov-test")},
+       report_with(green_ok)},
+      // No colours: only the reset is written.
+      {{.arguments = {"--color", "always"}, .environment = terminal("tov-test-mono")},
+       report_with("ok\x1b[0m")},
+      {{.arguments = {"--color", "always", "-q"}, .environment = terminal("tov-test")},
+       "\nrunning 1 test\n\x1b[32m.\x1b[0;10m\ntest result: " + green_ok +
            ". 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in <time>s\n\n"},
-      {{.arguments = {"--color", "always", "--bench"}, .environment = {{"TERM", "xterm"}}},
+      {{.arguments = {"--color", "always", "--bench"}, .environment = terminal("tov-test")},
        "\nrunning 1 test\ntest tests::amp_block_layouts_are_bijections ... "
-       "\x1b[33mignored\x1b(B\x1b[m\n\ntest result: " +
-           xterm_green_ok +
+       "\x1b[33mignored\x1b[0;10m\n\ntest result: " +
+           green_ok +
            ". 0 passed; 0 failed; 1 ignored; 0 measured; 0 filtered out; finished in <time>s\n\n"},
       {{.arguments = {"--color", "always"}}, report_with("ok")},
       {{.arguments = {"--color", "always"}, .environment = {{"TERM", "no-such-terminal"}}},
@@ -40,19 +54,19 @@ TEST(Colour, ResultWordsTakeTheTerminalsSequencesWhenColourIsWanted) {
         .environment = {{"TERM", "no-such-terminal"}, {"MSYSCON", "mintty.exe"}}},
        report_with("\x1b[32mok\x1b[0m")},
       {{.arguments = {"--color", "always"},
-        .environment = {{"TERM", "../../lib/terminfo/x/xterm"}, {"MSYSCON", "mintty.exe"}}},
+        .environment = with(terminal("../t/tov-test"), "MSYSCON", "mintty.exe")},
        report_with("\x1b[32mok\x1b[0m")},
-      {{.arguments = {"--color", "never"}, .environment = {{"TERM", "xterm"}}}, report_with("ok")},
-      {{.environment = {{"TERM", "xterm"}}}, report_with("ok")},  // auto, not a terminal
-      {{.environment = {{"TERM", "xterm"}}, .output = OutputTarget::Terminal},
-       report_with(xterm_green_ok)},
-      {{.arguments = {"--no-capture"}, .environment = {{"TERM", "xterm"}},
+      {{.arguments = {"--color", "never"}, .environment = terminal("tov-test")}, report_with("ok")},
+      {{.environment = terminal("tov-test")}, report_with("ok")},  // auto, not a terminal
+      {{.environment = terminal("tov-test"), .output = OutputTarget::Terminal},
+       report_with(green_ok)},
+      {{.arguments = {"--no-capture"}, .environment = terminal("tov-test"),
         .output = OutputTarget::Terminal},
        report_with("ok")},
-      {{.environment = {{"TERM", "xterm"}, {"TOV_TEST_NOCAPTURE", "1"}},
+      {{.environment = with(terminal("tov-test"), "TOV_TEST_NOCAPTURE", "1"),
         .output = OutputTarget::Terminal},
        report_with("ok")},
-      {{.arguments = {"--color", "never"}, .environment = {{"TERM", "xterm"}},
+      {{.arguments = {"--color", "never"}, .environment = terminal("tov-test"),
         .output = OutputTarget::Terminal},
        report_with("ok")},
   };

@@ -122,7 +122,7 @@ TEST(CommandLineEndToEnd, InvalidThreadCountVariableStopsTheRunBeforeAnyReport) 
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(normalised(result.err),
               "\nthread 'main' (<tid>) panicked at " +
-                  call_location("src/runner/check_run.cpp", "raise_failure(\"TOV_TEST_THREADS") +
+                  call_location("src/runner/settings/run_plan.cpp", "raise_failure(\"TOV_TEST_THREADS") +
                   ":\nTOV_TEST_THREADS is `" + value + "`, should be a positive integer.\n" +
                   stack_trace_note);
     EXPECT_EQ(result.exit_status, failure_status);

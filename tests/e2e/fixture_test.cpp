@@ -15,6 +15,13 @@ const std::string fixture_source = "tests/fixture/runner_fixture.cpp";
 
 std::string at(const std::string& call) { return call_location(fixture_source, call); }
 
+// Where `name` stands in the fixture's source, as a descriptor's span starts.
+std::string declared_at(const std::string& name) {
+  const TextPosition position = position_in_source(fixture_source, name);
+  return fixture_source + ":" + std::to_string(position.line) + ":" +
+         std::to_string(position.column);
+}
+
 std::string report_header(const std::string& thread, const std::string& location) {
   return "\nthread '" + thread + "' (<tid>) panicked at " + location + ":\n";
 }
@@ -73,12 +80,7 @@ TEST(Fixture, FailureSectionShowsEachFailedChecksCapturedOutput) {
       "---- fixture::returns_error_text stdout ----\nnote: no such matrix\n"
       "---- fixture::should_fail_but_passes stdout ----\nnote: check did not fail as expected\n"
       "---- fixture::throws_foreign_exception stdout ----\n" +
-      report_header("fixture::throws_foreign_exception",
-                    fixture_source + ":" +
-                        std::to_string(position_in_source(fixture_source,
-                                                          "void throws_foreign_exception()")
-                                           .line) +
-                        ":6") +
+      report_header("fixture::throws_foreign_exception", declared_at("throws_foreign_exception() {")) +
       "uncaught exception of type std::runtime_error: disk on fire\n\n"
       "\nfailures:\n"
       "    fixture::fails_with_multiline_message\n"

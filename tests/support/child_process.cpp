@@ -90,7 +90,6 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
     signal(SIGPIPE, SIG_DFL);
-    if (!run.working_directory.empty() && chdir(run.working_directory.c_str()) != 0) _exit(126);
     // Standard input first, so that it cannot take the place of a closed output.
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);

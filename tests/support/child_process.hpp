@@ -23,7 +23,6 @@ struct ChildRun {
   OutputTarget output = OutputTarget::Pipe;
   std::optional<std::string> argument0;  // default: the program's path
   bool no_arguments_at_all = false;      // argc == 0
-  std::string working_directory;         // default: the test's own
 };
 
 struct ChildResult {

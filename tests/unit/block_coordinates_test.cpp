@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "failure_capture.hpp"
+#include "support/failure_capture.hpp"
 #include "support/source_text.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/command_line.hpp"
+#include "runner/settings/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,10 @@ TEST(CommandLine, RejectsEachBadCommandLineWithItsExactMessage) {
       {{"--frobnicate=1"}, "Unrecognized option: 'frobnicate'"},
       {{"-qx"}, "Unrecognized option: 'x'"},
       {{"-q=1"}, "Unrecognized option: '='"},
+      // A character of several bytes in a group is named whole.
+      {{"-q\xC3\xA9"}, "Unrecognized option: '\xC3\xA9'"},
+      {{"-q\xE0\xA4\x85h"}, "Unrecognized option: '\xE0\xA4\x85'"},
+      {{"-q\xF0\x9F\x98\x80"}, "Unrecognized option: '\xF0\x9F\x98\x80'"},
       {{"--q=1"}, "Option 'q' does not take an argument"},
       {{"--exact=yes"}, "Option 'exact' does not take an argument"},
       {{"--help="}, "Option 'help' does not take an argument"},
@@ -117,8 +121,7 @@ TEST(CommandLine, DefaultsSelectEverythingPrettyWithCapture) {
   EXPECT_FALSE(settings.list_only);
   EXPECT_EQ(settings.ignored_mode, tov::IgnoredMode::Normal);
   EXPECT_TRUE(settings.run_checks);
-  EXPECT_FALSE(settings.run_benchmarks);
-  EXPECT_TRUE(settings.capture);
+  EXPECT_FALSE(settings.capture);
   EXPECT_FALSE(settings.thread_count);
   EXPECT_EQ(settings.colour, tov::ColourMode::Auto);
   EXPECT_EQ(settings.format, tov::OutputFormat::Pretty);
@@ -152,7 +155,6 @@ TEST(CommandLine, OptionsSetTheirSettings) {
   EXPECT_TRUE(settings_of({"--exact"}).exact);
   EXPECT_TRUE(settings_of({"--show-output"}).show_output);
   EXPECT_FALSE(settings_of({"--bench"}).run_checks);
-  EXPECT_TRUE(settings_of({"--bench"}).run_benchmarks);
   EXPECT_TRUE(settings_of({"--bench", "--test"}).run_checks);
   EXPECT_TRUE(settings_of({"--test"}).run_checks);
 }
@@ -165,21 +167,13 @@ TEST(CommandLine, QuietMeansTerseUnlessAFormatIsGiven) {
   EXPECT_EQ(settings_of({"--format", "terse"}).format, tov::OutputFormat::Terse);
 }
 
-TEST(CommandLine, CaptureIsOffByOptionOrByAnyVariableValueButZero) {
-  const auto capture_with = [](std::vector<std::string> arguments,
-                               std::optional<std::string> variable) {
-    RunnerEnvironment environment;
-    environment.no_capture = std::move(variable);
-    return settings_of(arguments, environment).capture;
-  };
-  EXPECT_TRUE(capture_with({}, std::nullopt));
-  EXPECT_TRUE(capture_with({}, "0"));
-  EXPECT_FALSE(capture_with({}, ""));
-  EXPECT_FALSE(capture_with({}, "1"));
-  EXPECT_FALSE(capture_with({}, "00"));
-  EXPECT_FALSE(capture_with({"--no-capture"}, "0"));
-  EXPECT_FALSE(capture_with({"--nocapture"}, std::nullopt));
-  EXPECT_FALSE(capture_with({"--nocapture", "--no-capture"}, std::nullopt));
+TEST(CommandLine, CaptureOptionsTurnCaptureOffAndLeaveTheRestToTheEnvironment) {
+  EXPECT_EQ(settings_of({"--no-capture"}).capture, false);
+  EXPECT_EQ(settings_of({"--nocapture"}).capture, false);
+  EXPECT_EQ(settings_of({"--nocapture", "--no-capture"}).capture, false);
+  RunnerEnvironment environment;
+  environment.no_capture = "1";
+  EXPECT_EQ(settings_of({}, environment).capture, std::nullopt);
 }
 
 TEST(UsageText, StartsWithTheUsageLineAndShowsEveryOptionButTheDeprecatedOne) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "failure_capture.hpp"
+#include "support/failure_capture.hpp"
 #include "support/source_text.hpp"
 
 namespace {
@@ -39,17 +39,29 @@ TEST(LayoutBijectionCheck, RepeatedPairFailsTheCountWithBothValues) {
 }
 
 TEST(LayoutBijectionCheck, DistinctPairOutsideTheMatrixFailsTheBounds) {
-  const auto failure = failure_raised_by([] {
-    tests::check_layouts_are_bijections(
-        [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
-          if (layout == BlockLayout::AmpC16 && linear == 0) return Coordinates{0, 64};
-          return block_coordinates(layout, rows, columns, linear);
-        });
-  });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message,
-            "assertion failed: coordinates.iter().all(|&(row, column)| { row < rows && column < "
-            "columns })");
+  // One pair moved just past the matrix, by column and by row; the pair it
+  // replaces is not produced elsewhere, so the count still holds.
+  struct Case {
+    BlockLayout layout;
+    std::uint16_t linear;
+    Coordinates outside;
+  };
+  for (const Case& broken : {Case{BlockLayout::AmpC16, 0, {0, 64}},
+                             Case{BlockLayout::AmpA8, 4095, {128, 31}}}) {
+    const auto failure = failure_raised_by([&] {
+      tests::check_layouts_are_bijections(
+          [&](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+            if (layout == broken.layout && linear == broken.linear) return broken.outside;
+            return block_coordinates(layout, rows, columns, linear);
+          });
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              "assertion failed: coordinates.iter().all(|&(row, column)| { row < rows && column < "
+              "columns })");
+    EXPECT_EQ(failure->location,
+              tov::testing::call_location("src/bin/layout_bijection.hpp", "tov::check_that("));
+  }
 }
 
 TEST(LayoutBijectionCheck, FirstBrokenCaseInTableOrderEndsTheCheck) {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "check_failure/failure_report.hpp"
-#include "check_failure/process_output.hpp"
-#include "check_failure/utf8.hpp"
-#include "runner/thread_count.hpp"
-#include "runner/worker_thread.hpp"
+#include "process/raw_output.hpp"
+#include "process/utf8.hpp"
+#include "runner/settings/decimal_count.hpp"
 
 namespace {
 
@@ -48,11 +47,17 @@ TEST(ParseCount, ReadsDecimalWithOptionalPlus) {
             "number too large to fit in target type");
 }
 
-TEST(WorkerStackSize, DefaultsToTwoMebibytesAndHonoursTheVariable) {
-  EXPECT_EQ(tov::worker_stack_size(std::nullopt), 2u * 1024 * 1024);
-  EXPECT_EQ(tov::worker_stack_size("lots"), 2u * 1024 * 1024);
-  EXPECT_EQ(tov::worker_stack_size("8388608"), 8u * 1024 * 1024);
-  EXPECT_GE(tov::worker_stack_size("1"), static_cast<std::size_t>(PTHREAD_STACK_MIN));
+TEST(Utf8, PrefixEndsOnACharacterBoundary) {
+  const std::string name = "tests::caf\xC3\xA9_\xF0\x9F\x98\x80";  // 10 + 2 + 1 + 4 bytes
+  EXPECT_EQ(tov::utf8_prefix(name, 100), name);
+  EXPECT_EQ(tov::utf8_prefix(name, 12), "tests::caf\xC3\xA9");
+  EXPECT_EQ(tov::utf8_prefix(name, 11), "tests::caf");
+  EXPECT_EQ(tov::utf8_prefix(name, 15), "tests::caf\xC3\xA9_");
+  EXPECT_EQ(tov::utf8_prefix(name, 17), name);
+  EXPECT_EQ(tov::utf8_character_length('a'), 1u);
+  EXPECT_EQ(tov::utf8_character_length('\xC3'), 2u);
+  EXPECT_EQ(tov::utf8_character_length('\xE0'), 3u);
+  EXPECT_EQ(tov::utf8_character_length('\xF0'), 4u);
 }
 
 TEST(FailureReport, HeaderNamesThreadIdAndLocationThenTheMessage) {

@@ -1,0 +1,53 @@
+#include "process/captured_streams.hpp"
+
+#include <iostream>
+#include <mutex>
+#include <streambuf>
+
+#include "process/capture_buffer.hpp"
+#include "process/raw_output.hpp"
+
+namespace tov {
+namespace {
+
+// Unbuffered, so that what a check printed is in its buffer (or on the
+// terminal) at once, in the order it was printed, whichever thread printed it.
+class CapturingStreamBuffer final : public std::streambuf {
+ public:
+  explicit CapturingStreamBuffer(int fd) : fd_(fd) {}
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    const std::string_view bytes(text, static_cast<std::size_t>(count));
+    if (const CaptureHandle capture = current_capture()) {
+      capture->append(bytes);
+      return count;
+    }
+    std::lock_guard lock(output_mutex());
+    return write_all(fd_, bytes) ? 0 : count;
+  }
+
+  int_type overflow(int_type character) override {
+    if (traits_type::eq_int_type(character, traits_type::eof())) {
+      return traits_type::not_eof(character);
+    }
+    const char byte = traits_type::to_char_type(character);
+    return xsputn(&byte, 1) == 1 ? character : traits_type::eof();
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void install_capturing_streams() {
+  // Never destroyed: the standard streams flush through them during exit.
+  static auto* const output = new CapturingStreamBuffer(standard_output_fd);
+  static auto* const error = new CapturingStreamBuffer(standard_error_fd);
+  std::cout.rdbuf(output);
+  std::cerr.rdbuf(error);
+  std::clog.rdbuf(error);
+}
+
+}  // namespace tov

@@ -1,0 +1,31 @@
+#include "process/raw_output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace tov {
+
+std::recursive_mutex& output_mutex() noexcept {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+std::error_code write_all(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return {errno, std::system_category()};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::string describe_system_error(std::error_code error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+}  // namespace tov

@@ -1,0 +1,82 @@
+#include "runner/reporting/human_text.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "process/utf8.hpp"
+#include "runner/reporting/counted.hpp"
+
+namespace tov {
+namespace {
+
+// "\n<kind>:\n", the captured blocks of entries that have one, then the
+// sorted names.
+std::string section(std::string_view kind, const std::vector<RunTally::Entry>& entries) {
+  const std::string heading = "\n" + std::string(kind) + ":\n";
+  std::string text = heading;
+  const bool any_output = std::any_of(entries.begin(), entries.end(),
+                                      [](const auto& entry) { return !entry.captured.empty(); });
+  if (any_output) {
+    text += "\n";
+    for (const auto& [check, captured] : entries) {
+      if (captured.empty()) continue;
+      text += "---- " + std::string(check->name) + " stdout ----\n" + to_utf8_lossy(captured) + "\n";
+    }
+  }
+  text += heading;
+  std::vector<std::string_view> names;
+  for (const auto& entry : entries) names.push_back(entry.check->name);
+  std::sort(names.begin(), names.end());
+  for (const auto name : names) text += "    " + std::string(name) + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string run_start_text(const RunStarted& event) {
+  return "\nrunning " + counted(event.selected, "test") + "\n";
+}
+
+std::string long_running_text(const CheckRunningLong& event) {
+  return "test " + std::string(event.check.descriptor->name) + " has been running for over " +
+         std::to_string(event.after.count()) + " seconds\n";
+}
+
+std::string result_word(const CompletedCheck& completed, const Palette& palette) {
+  switch (completed.outcome.kind) {
+    case CheckOutcome::Kind::Passed:
+      return palette.paint("ok", Colour::Green);
+    case CheckOutcome::Kind::Failed:
+      return palette.paint("FAILED", Colour::Red);
+    case CheckOutcome::Kind::Ignored: {
+      const auto& message = completed.check.descriptor->ignore_message;
+      return palette.paint(message ? "ignored, " + std::string(*message) : "ignored",
+                           Colour::Yellow);
+    }
+  }
+  return {};
+}
+
+std::string run_end_text(const RunFinished& event, const Palette& palette, bool show_output) {
+  const RunTally& tally = event.tally;
+  std::string text;
+  if (show_output) text += section("successes", tally.successes);
+  if (tally.failed != 0) text += section("failures", tally.failures);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", event.elapsed.count());
+  text += "\ntest result: " +
+          (tally.succeeded() ? palette.paint("ok", Colour::Green)
+                             : palette.paint("FAILED", Colour::Red)) +
+          ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
+          " failed; " + std::to_string(tally.ignored) + " ignored; " +
+          std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
+          " filtered out; finished in " + seconds + "s\n\n";
+  return text;
+}
+
+std::string listed_line(const CheckListed& event) {
+  const bool benchmark = event.check.descriptor->entry.kind == CheckEntry::Kind::Benchmark;
+  return std::string(event.check.descriptor->name) + (benchmark ? ": benchmark\n" : ": test\n");
+}
+
+}  // namespace tov

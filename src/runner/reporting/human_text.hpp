@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "runner/reporting/palette.hpp"
+#include "runner/reporting/run_events.hpp"
+
+// Text the pretty and terse formats share.
+namespace tov {
+
+// "\nrunning <n> test(s)\n"
+std::string run_start_text(const RunStarted& event);
+
+// "test <name> has been running for over <n> seconds\n"
+std::string long_running_text(const CheckRunningLong& event);
+
+// The result word, coloured: "ok", "FAILED", "ignored" or "ignored, <reason>".
+std::string result_word(const CompletedCheck& completed, const Palette& palette);
+
+// The successes section when `show_output`, the failures section when a check
+// failed, then the summary line.
+std::string run_end_text(const RunFinished& event, const Palette& palette, bool show_output);
+
+// "<name>: test" or "<name>: benchmark".
+std::string listed_line(const CheckListed& event);
+
+}  // namespace tov

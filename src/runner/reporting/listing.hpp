@@ -1,0 +1,15 @@
+#pragma once
+
+#include <span>
+
+#include "runner/check_descriptor.hpp"
+#include "runner/settings/run_settings.hpp"
+
+namespace tov {
+
+// Writes "<name>: test" (or ": benchmark") for every selected check, and in the
+// pretty format a count line; the log file, when asked for, gets "test <name>"
+// lines. Throws RunnerError("io error when listing tests: ...") on failure.
+void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettings& settings);
+
+}  // namespace tov

@@ -1,0 +1,29 @@
+#include "runner/reporting/log_format.hpp"
+
+namespace tov {
+
+std::string LogFormat::on(const CheckFinished& event) {
+  const CompletedCheck& completed = event.completed;
+  std::string outcome;
+  switch (completed.outcome.kind) {
+    case CheckOutcome::Kind::Passed:
+      outcome = "ok";
+      break;
+    case CheckOutcome::Kind::Failed:
+      outcome = completed.outcome.text.empty() ? "failed" : "failed: " + completed.outcome.text;
+      break;
+    case CheckOutcome::Kind::Ignored: {
+      const auto& message = completed.check.descriptor->ignore_message;
+      outcome = message ? "ignored: " + std::string(*message) : "ignored";
+      break;
+    }
+  }
+  return outcome + " " + std::string(completed.check.descriptor->name) + "\n";
+}
+
+std::string LogFormat::on(const CheckListed& event) {
+  const bool benchmark = event.check.descriptor->entry.kind == CheckEntry::Kind::Benchmark;
+  return (benchmark ? "benchmark " : "test ") + std::string(event.check.descriptor->name) + "\n";
+}
+
+}  // namespace tov

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "runner/reporting/palette.hpp"
+#include "runner/reporting/report_format.hpp"
+
+namespace tov {
+
+// "test <name> ... <word>", one line per result. Run one at a time, a line's
+// first part is written when its check starts.
+class PrettyFormat final : public ReportFormat {
+ public:
+  using ReportFormat::on;
+
+  PrettyFormat(Palette palette, bool show_output)
+      : palette_(std::move(palette)), show_output_(show_output) {}
+
+  std::string on(const RunStarted& event) override;
+  std::string on(const CheckStarted& event) override;
+  std::string on(const CheckFinished& event) override;
+  std::string on(const CheckRunningLong& event) override;
+  std::string on(const RunFinished& event) override;
+  std::string on(const CheckListed& event) override;
+  std::string on(const ListingFinished& event) override;
+
+ private:
+  Palette palette_;
+  bool show_output_;
+};
+
+}  // namespace tov

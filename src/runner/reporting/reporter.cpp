@@ -1,0 +1,46 @@
+#include "runner/reporting/reporter.hpp"
+
+#include "runner/reporting/log_format.hpp"
+#include "runner/reporting/pretty_format.hpp"
+#include "runner/reporting/terse_format.hpp"
+
+namespace tov {
+namespace {
+
+std::unique_ptr<ReportFormat> make_format(const RunSettings& settings, const Palette& palette) {
+  switch (settings.format) {
+    case OutputFormat::Terse:
+      return std::make_unique<TerseFormat>(palette, settings.show_output);
+    case OutputFormat::Pretty:
+      break;
+  }
+  return std::make_unique<PrettyFormat>(palette, settings.show_output);
+}
+
+Reporter open_reporter(const RunSettings& settings, const Palette& palette,
+                       std::string_view output_error, std::string_view log_error) {
+  Reporter reporter;
+  if (settings.log_file) {
+    reporter.add(std::make_unique<LogFormat>(), OutputFile::create(*settings.log_file, log_error));
+  }
+  reporter.add(make_format(settings, palette), OutputFile::standard_output(output_error));
+  return reporter;
+}
+
+}  // namespace
+
+void Reporter::add(std::unique_ptr<ReportFormat> format, OutputFile file) {
+  destinations_.push_back({std::move(format), std::move(file)});
+}
+
+Reporter open_run_reporter(const RunSettings& settings, const Palette& palette) {
+  const std::string log_error =
+      settings.log_file ? "cannot write the log file `" + *settings.log_file + "`: " : "";
+  return open_reporter(settings, palette, standard_output_error, log_error);
+}
+
+Reporter open_listing_reporter(const RunSettings& settings) {
+  return open_reporter(settings, {}, listing_error, listing_error);
+}
+
+}  // namespace tov

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "runner/reporting/run_tally.hpp"
+#include "runner/running/check_result.hpp"
+#include "runner/selection/selection.hpp"
+
+// What a run or a listing goes through, in order. Each event carries all that
+// any format needs, so formats keep no counts of their own.
+namespace tov {
+
+struct RunStarted {
+  std::size_t selected;
+};
+
+struct CheckStarted {
+  const SelectedCheck& check;
+  bool one_at_a_time;  // its result follows before the next check starts
+};
+
+struct CheckFinished {
+  const CompletedCheck& completed;
+  std::size_t reported;  // results reported so far, this one included
+  std::size_t selected;
+  bool one_at_a_time;
+};
+
+struct CheckRunningLong {
+  const SelectedCheck& check;
+  std::chrono::seconds after;
+};
+
+struct RunFinished {
+  const RunTally& tally;
+  std::chrono::duration<double> elapsed;
+};
+
+struct CheckListed {
+  const SelectedCheck& check;
+};
+
+struct ListingFinished {
+  std::size_t tests;
+  std::size_t benchmarks;
+};
+
+}  // namespace tov

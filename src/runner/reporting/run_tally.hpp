@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "runner/running/check_result.hpp"
+
+namespace tov {
+
+// What a run has reported so far; owned by the runner thread.
+struct RunTally {
+  struct Entry {
+    const CheckDescriptor* check;
+    std::string captured;
+  };
+
+  std::size_t selected = 0;
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t measured = 0;  // benchmarks measured; this runner measures none
+  std::size_t filtered_out = 0;
+  // In completion order.
+  std::vector<Entry> failures;
+  std::vector<Entry> successes;
+  std::vector<const CheckDescriptor*> ignored_checks;
+
+  void record(const CompletedCheck& completed);
+  std::size_t reported() const { return passed + failed + ignored; }
+  bool succeeded() const { return failed == 0; }
+};
+
+}  // namespace tov

@@ -1,0 +1,60 @@
+#include "runner/reporting/terminal_description.hpp"
+
+#include <term.h>
+
+#include "process/raw_output.hpp"
+
+namespace tov {
+namespace {
+
+// A name that cannot lead the database lookup to a path outside the
+// database: not empty, and holding no "/" and no "..".
+bool is_plain_terminal_name(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+std::optional<std::string> string_capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<TerminalDescription> read_terminal_database(const std::string& name) {
+  if (!is_plain_terminal_name(name)) return std::nullopt;
+  // With an error pointer the library reports failure instead of printing
+  // and exiting.
+  int status = 0;
+  if (setupterm(name.c_str(), standard_output_fd, &status) != 0 || status != 1) {
+    return std::nullopt;
+  }
+  TerminalDescription description;
+  description.colors = tigetnum("colors");
+  description.setaf = string_capability("setaf");
+  description.setab = string_capability("setab");
+  description.sgr0 = string_capability("sgr0");
+  description.sgr = string_capability("sgr");
+  description.op = string_capability("op");
+  del_curterm(cur_term);
+  return description;
+}
+
+TerminalDescription mintty_description() {
+  TerminalDescription description;
+  description.colors = 8;
+  description.setaf = "\x1b[3%p1%dm";
+  description.setab = "\x1b[4%p1%dm";
+  description.sgr0 = "\x1b[0m";
+  return description;
+}
+
+}  // namespace
+
+std::optional<TerminalDescription> find_terminal_description(const RunnerEnvironment& environment) {
+  if (!environment.term) return std::nullopt;
+  if (auto description = read_terminal_database(*environment.term)) return description;
+  if (environment.msyscon == "mintty.exe") return mintty_description();
+  return std::nullopt;
+}
+
+}  // namespace tov

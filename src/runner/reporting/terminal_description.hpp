@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runner/settings/environment.hpp"
+
+namespace tov {
+
+// The capabilities colouring needs, copied out of a terminal description.
+struct TerminalDescription {
+  int colors = -1;  // -1: not defined
+  std::optional<std::string> setaf;
+  std::optional<std::string> setab;
+  std::optional<std::string> sgr0;
+  std::optional<std::string> sgr;
+  std::optional<std::string> op;
+};
+
+// The description TERM names in the terminal database, or the built-in one
+// for mintty (MSYSCON=mintty.exe) when TERM names none that can be read.
+std::optional<TerminalDescription> find_terminal_description(const RunnerEnvironment& environment);
+
+}  // namespace tov

@@ -1,0 +1,46 @@
+#include "runner/reporting/terse_format.hpp"
+
+#include "runner/reporting/human_text.hpp"
+
+namespace tov {
+
+std::string TerseFormat::progress_marker(const CheckFinished& event, std::size_t done) {
+  column_ = 0;
+  return " " + std::to_string(done) + "/" + std::to_string(event.selected) + "\n";
+}
+
+std::string TerseFormat::on(const RunStarted& event) { return run_start_text(event); }
+
+std::string TerseFormat::on(const CheckFinished& event) {
+  const CompletedCheck& completed = event.completed;
+  if (completed.outcome.kind == CheckOutcome::Kind::Failed) {
+    // The marker counts the results before this one.
+    std::string text = column_ != 0 ? progress_marker(event, event.reported - 1) : std::string();
+    return text + std::string(completed.check.descriptor->name) + " --- " +
+           palette_.paint("FAILED", Colour::Red) + "\n";
+  }
+  std::string text = completed.outcome.kind == CheckOutcome::Kind::Passed
+                         ? palette_.paint(".", Colour::Green)
+                         : palette_.paint("i", Colour::Yellow);
+  if (++column_ == progress_column) text += progress_marker(event, event.reported);
+  return text;
+}
+
+std::string TerseFormat::on(const CheckRunningLong& event) { return long_running_text(event); }
+
+std::string TerseFormat::on(const RunFinished& event) {
+  std::string text = run_end_text(event, palette_, show_output_);
+  // A run of one ignored check names its reason.
+  const RunTally& tally = event.tally;
+  if (tally.selected == 1 && tally.ignored_checks.size() == 1 &&
+      tally.ignored_checks.front()->ignore_message) {
+    const CheckDescriptor& check = *tally.ignored_checks.front();
+    text += "test: " + std::string(check.name) +
+            ", ignore_message: " + std::string(*check.ignore_message) + "\n\n";
+  }
+  return text;
+}
+
+std::string TerseFormat::on(const CheckListed& event) { return listed_line(event); }
+
+}  // namespace tov

@@ -1,0 +1,40 @@
+#include "runner/selection/selection.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tov {
+namespace {
+
+bool matches_any(std::string_view name, const std::vector<std::string>& patterns, bool exact) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return exact ? name == pattern : name.find(pattern) != std::string_view::npos;
+  });
+}
+
+}  // namespace
+
+std::vector<SelectedCheck> select_checks(std::span<const CheckDescriptor* const> checks,
+                                         const RunSettings& settings) {
+  std::vector<SelectedCheck> selected;
+  for (const CheckDescriptor* check : checks) {
+    if (!settings.filters.empty() && !matches_any(check->name, settings.filters, settings.exact)) {
+      continue;
+    }
+    if (matches_any(check->name, settings.skip_patterns, settings.exact)) continue;
+    switch (settings.ignored_mode) {
+      case IgnoredMode::Normal:
+        selected.push_back({check, check->ignore});
+        break;
+      case IgnoredMode::IncludeIgnored:
+        selected.push_back({check, false});
+        break;
+      case IgnoredMode::OnlyIgnored:
+        if (check->ignore) selected.push_back({check, false});
+        break;
+    }
+  }
+  return selected;
+}
+
+}  // namespace tov

@@ -1,0 +1,64 @@
+#include "runner/settings/run_plan.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <variant>
+
+#include "check_failure/check_failure.hpp"
+#include "process/processors.hpp"
+#include "runner/settings/decimal_count.hpp"
+
+namespace tov {
+namespace {
+
+std::size_t settle_thread_count(const RunSettings& settings, const RunnerEnvironment& environment) {
+  if (settings.thread_count) return *settings.thread_count;
+  if (!environment.test_threads) return available_processors();
+  const auto parsed = parse_count(*environment.test_threads);
+  const auto* count = std::get_if<std::size_t>(&parsed);
+  if (count == nullptr || *count == 0) {
+    raise_failure("TOV_TEST_THREADS is `" + *environment.test_threads +
+                  "`, should be a positive integer.");
+  }
+  return *count;
+}
+
+bool settle_capture(const RunSettings& settings, const RunnerEnvironment& environment) {
+  if (settings.capture) return *settings.capture;
+  return !environment.no_capture || *environment.no_capture == "0";
+}
+
+}  // namespace
+
+std::size_t worker_stack_size(const std::optional<std::string>& min_stack) {
+  std::size_t size = default_worker_stack;
+  if (min_stack) {
+    const auto parsed = parse_count(*min_stack);
+    if (const auto* bytes = std::get_if<std::size_t>(&parsed)) size = *bytes;
+  }
+  size = std::max(size, static_cast<std::size_t>(PTHREAD_STACK_MIN));
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (page == 0 || size % page == 0) return size;
+  const std::size_t largest = std::numeric_limits<std::size_t>::max() / page * page;
+  return size > largest ? largest : size + (page - size % page);
+}
+
+RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
+                   bool output_is_terminal, TerminalLookup lookup) {
+  RunPlan plan;
+  plan.capture = settle_capture(settings, environment);
+  const bool colour_wanted =
+      settings.colour == ColourMode::Always ||
+      (settings.colour == ColourMode::Auto && output_is_terminal && plan.capture);
+  if (colour_wanted) {
+    if (const auto description = lookup(environment)) plan.palette = Palette(*description);
+  }
+  plan.thread_count = settle_thread_count(settings, environment);
+  plan.stack_size = worker_stack_size(environment.min_stack);
+  return plan;
+}
+
+}  // namespace tov

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "runner/reporting/palette.hpp"
+#include "runner/reporting/terminal_description.hpp"
+#include "runner/settings/environment.hpp"
+#include "runner/settings/run_settings.hpp"
+
+namespace tov {
+
+// Everything a run needs beyond its settings, settled before it starts.
+struct RunPlan {
+  std::size_t thread_count = 1;
+  std::size_t stack_size = 0;  // of each check's worker thread
+  bool capture = true;
+  Palette palette;
+};
+
+inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
+
+// Stack size for check workers: TOV_MIN_STACK in bytes when it holds a count,
+// otherwise 2 MiB; never below the system's minimum, and rounded up to whole
+// pages without passing the largest size a page multiple can have.
+std::size_t worker_stack_size(const std::optional<std::string>& min_stack);
+
+using TerminalLookup = std::optional<TerminalDescription> (*)(const RunnerEnvironment&);
+
+// Turns the settings, the environment and whether standard output is a
+// terminal into the run's plan. The terminal database is consulted through
+// `lookup`, and only when colour is wanted. Raises a check failure when
+// TOV_TEST_THREADS decides the thread count and is not a positive integer.
+RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
+                   bool output_is_terminal,
+                   TerminalLookup lookup = find_terminal_description);
+
+}  // namespace tov

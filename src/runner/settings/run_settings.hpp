@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tov {
+
+enum class IgnoredMode { Normal, IncludeIgnored, OnlyIgnored };
+enum class ColourMode { Auto, Always, Never };
+enum class OutputFormat { Pretty, Terse };
+
+// What the command line asks of one process.
+struct RunSettings {
+  std::vector<std::string> filters;
+  std::vector<std::string> skip_patterns;
+  bool exact = false;
+  bool list_only = false;
+  IgnoredMode ignored_mode = IgnoredMode::Normal;
+  bool run_checks = true;
+  // False with --no-capture; otherwise settled from the environment for a run.
+  std::optional<bool> capture;
+  // From --test-threads; otherwise settled from the environment for a run.
+  std::optional<std::size_t> thread_count;
+  ColourMode colour = ColourMode::Auto;
+  OutputFormat format = OutputFormat::Pretty;
+  bool show_output = false;
+  std::optional<std::string> log_file;
+};
+
+// Settings a build may tune but the command line never exposes.
+struct RunnerTuning {
+  std::chrono::seconds long_running_after{60};
+};
+
+}  // namespace tov

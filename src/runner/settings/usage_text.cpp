@@ -1,0 +1,70 @@
+#include <string>
+#include <string_view>
+
+#include "runner/settings/command_line.hpp"
+#include "runner/settings/option_table.hpp"
+
+namespace tov {
+namespace {
+
+constexpr std::size_t help_column = 24;
+
+constexpr std::string_view explanations = R"(
+Filters select tests by name: a test is selected when its name contains at
+least one FILTER, or equals one with --exact. Without filters every test is
+selected. Skip patterns (--skip) then remove the tests they match, matched
+the same way.
+
+Tests run in parallel, each on a thread of its own, up to the number of
+processors available at once. --test-threads, or the TOV_TEST_THREADS
+environment variable when the option is absent, sets that number; with 1 the
+tests run one after another.
+
+Tests start in the order in which the program lists them. With more than one
+thread, results are reported in the order in which the tests finish.
+
+What a test writes to standard output and standard error is captured and
+shown only when it fails, or with --show-output. --no-capture, or setting
+TOV_TEST_NOCAPTURE to any value other than "0", lets tests print directly.
+Setting TOV_BACKTRACE=1 adds a stack trace to every failure report.
+
+Markers a test can carry:
+    ignored       not run unless --ignored or --include-ignored is given;
+                  a reason, when it has one, is shown with its result
+    should panic  passes only when it ends with a failure
+    compile fail  expected not to build; shown as "compile fail"
+    compile       only built, not run; shown as "compile"
+)";
+
+void append_option(std::string& text, const OptionDefinition& option) {
+  std::string left = option.letter != '\0' ? std::string("    -") + option.letter + ", --"
+                                           : std::string("        --");
+  left += option.long_name;
+  if (!option.hint.empty()) left += " " + std::string(option.hint);
+  text += left;
+  if (left.size() < help_column) {
+    text.append(help_column - left.size(), ' ');
+  } else {
+    text += "\n" + std::string(help_column, ' ');
+  }
+  std::string_view help = option.help;
+  if (option.shown == OptionShown::AsExperimental) text += "(experimental) ";
+  for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;) {
+    text += std::string(help.substr(0, end)) + "\n" + std::string(help_column, ' ');
+    help.remove_prefix(end + 1);
+  }
+  text += std::string(help) + "\n";
+}
+
+}  // namespace
+
+std::string usage_text(std::string_view program) {
+  std::string text = "Usage: " + std::string(program) + " [OPTIONS] [FILTERS...]\n\nOptions:\n";
+  for (const auto& option : option_table) {
+    if (option.shown != OptionShown::Never) append_option(text, option);
+  }
+  text += explanations;
+  return text;
+}
+
+}  // namespace tov
