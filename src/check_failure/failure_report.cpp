@@ -34,11 +34,17 @@ std::vector<std::string> failure_report_header(std::string_view thread_name,
                                                std::uint64_t thread_id,
                                                const SourceLocation& location,
                                                std::string_view message) {
+  // Appended rather than prefixed with "literal" + string, which GCC 12's
+  // -Wrestrict misreads at -O3.
   return {"\nthread '",
           std::string(thread_name),
-          "' (" + std::to_string(thread_id) + ") panicked at ",
+          std::string("' (").append(std::to_string(thread_id)).append(") panicked at "),
           std::string(location.file),
-          ":" + std::to_string(location.line) + ":" + std::to_string(location.column) + ":\n",
+          std::string(":")
+              .append(std::to_string(location.line))
+              .append(":")
+              .append(std::to_string(location.column))
+              .append(":\n"),
           std::string(message),
           "\n"};
 }

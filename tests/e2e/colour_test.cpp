@@ -69,6 +69,15 @@ TEST(Colour, ResultWordsTakeTheTerminalsSequencesWhenColourIsWanted) {
       {{.arguments = {"--color", "never"}, .environment = terminal("tov-test"),
         .output = OutputTarget::Terminal},
        report_with("ok")},
+      // NO_COLOR, set and not empty, turns the automatic mode off.
+      {{.environment = with(terminal("tov-test"), "NO_COLOR", "1"),
+        .output = OutputTarget::Terminal},
+       report_with("ok")},
+      {{.environment = with(terminal("tov-test"), "NO_COLOR", ""),
+        .output = OutputTarget::Terminal},
+       report_with(green_ok)},
+      {{.arguments = {"--color", "always"}, .environment = with(terminal("tov-test"), "NO_COLOR", "1")},
+       report_with(green_ok)},
   };
   for (const auto& [run, expected] : cases) {
     const ChildResult result = run_child(self_check, run);

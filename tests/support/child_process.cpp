@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 
 namespace tov::testing {
@@ -46,6 +45,25 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
       }
     }
   }
+}
+
+// Replaces every number (digits and dots) that stands between `before` and
+// `after` with `replacement`.
+std::string replace_numbers(const std::string& text, std::string_view before,
+                            std::string_view after, std::string_view replacement) {
+  std::string result;
+  std::size_t done = 0;
+  for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at)) {
+    const std::size_t start = at + before.size();
+    const std::size_t end = text.find_first_not_of("0123456789.", start);
+    at = start;
+    if (end == start || end == std::string::npos || text.compare(end, after.size(), after) != 0) {
+      continue;
+    }
+    result.append(text, done, start - done).append(replacement);
+    done = end;
+  }
+  return result.append(text, done);
 }
 
 }  // namespace
@@ -133,10 +151,8 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
 }
 
 std::string normalised(const std::string& report) {
-  static const std::regex thread_id(R"(\((\d+)\) panicked at )");
-  static const std::regex seconds(R"(finished in \d+\.\d\ds)");
-  const std::string without_ids = std::regex_replace(report, thread_id, "(<tid>) panicked at ");
-  return std::regex_replace(without_ids, seconds, "finished in <time>s");
+  const std::string without_ids = replace_numbers(report, "(", ") panicked at ", "<tid>");
+  return replace_numbers(without_ids, "finished in ", "s", "<time>");
 }
 
 }  // namespace tov::testing

@@ -49,12 +49,14 @@ TEST(RunPlan, CaptureIsOffByOptionOrByAnyVariableValueButZero) {
 }
 
 TEST(RunPlan, ColourIsWantedForAlwaysOrForAutoOnACapturingTerminal) {
-  const auto painted = [](ColourMode mode, bool terminal, bool capture) {
+  const auto painted = [](ColourMode mode, bool terminal, bool capture, bool no_color = false) {
     RunSettings settings;
     settings.colour = mode;
     if (!capture) settings.capture = false;
+    RunnerEnvironment environment;
+    environment.no_color = no_color;
     lookups = 0;
-    const auto plan = tov::settle_run(settings, {}, terminal, counting_lookup);
+    const auto plan = tov::settle_run(settings, environment, terminal, counting_lookup);
     const bool coloured = plan.palette.paint("ok", tov::Colour::Green) != "ok";
     // The terminal database is read only when colour is wanted.
     EXPECT_EQ(lookups, coloured ? 1 : 0);
@@ -65,6 +67,10 @@ TEST(RunPlan, ColourIsWantedForAlwaysOrForAutoOnACapturingTerminal) {
   EXPECT_FALSE(painted(ColourMode::Auto, true, false));
   EXPECT_FALSE(painted(ColourMode::Auto, false, true));
   EXPECT_FALSE(painted(ColourMode::Never, true, true));
+  // NO_COLOR turns the automatic mode off and leaves the others alone.
+  EXPECT_FALSE(painted(ColourMode::Auto, true, true, true));
+  EXPECT_TRUE(painted(ColourMode::Always, true, true, true));
+  EXPECT_FALSE(painted(ColourMode::Never, true, true, true));
   RunSettings always;
   always.colour = ColourMode::Always;
   EXPECT_EQ(tov::settle_run(always, {}, true, no_terminal).palette.paint("ok", tov::Colour::Green),

@@ -12,7 +12,7 @@ namespace {
 // "\n<kind>:\n", the captured blocks of entries that have one, then the
 // sorted names.
 std::string section(std::string_view kind, const std::vector<RunTally::Entry>& entries) {
-  const std::string heading = "\n" + std::string(kind) + ":\n";
+  const std::string heading = std::string("\n").append(kind).append(":\n");
   std::string text = heading;
   const bool any_output = std::any_of(entries.begin(), entries.end(),
                                       [](const auto& entry) { return !entry.captured.empty(); });

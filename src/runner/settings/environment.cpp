@@ -22,7 +22,11 @@ RunnerEnvironment read_runner_environment() {
           .min_stack = variable("TOV_MIN_STACK"),
           .experimental = variable("TOV_EXPERIMENTAL"),
           .term = variable("TERM"),
-          .msyscon = variable("MSYSCON")};
+          .msyscon = variable("MSYSCON"),
+          .no_color = [] {
+            const char* value = std::getenv("NO_COLOR");
+            return value != nullptr && *value != '\0';
+          }()};
 }
 
 bool stack_traces_wanted(const RunnerEnvironment& environment) {

@@ -6,7 +6,7 @@
 namespace tov {
 
 // Every environment variable the runner reads, read once. A value that is not
-// valid UTF-8 counts as unset.
+// valid UTF-8 counts as unset, except for NO_COLOR, whose value is never read.
 struct RunnerEnvironment {
   std::optional<std::string> test_threads;  // TOV_TEST_THREADS
   std::optional<std::string> no_capture;    // TOV_TEST_NOCAPTURE
@@ -15,6 +15,7 @@ struct RunnerEnvironment {
   std::optional<std::string> experimental;  // TOV_EXPERIMENTAL
   std::optional<std::string> term;          // TERM
   std::optional<std::string> msyscon;       // MSYSCON
+  bool no_color = false;                    // NO_COLOR is set and not empty
 };
 
 RunnerEnvironment read_runner_environment();

@@ -69,8 +69,8 @@ inline constexpr std::array<OptionDefinition, 20> option_table{{
      "Exactly match filters rather than by substring"},
     {OptionId::Color, "color", '\0', "auto|always|never", false, OptionShown::Always,
      "Configure coloring of output:\n"
-     "auto = colour the result words when standard output is a terminal\n"
-     "and output is captured (default);\n"
+     "auto = colour the result words when standard output is a terminal,\n"
+     "output is captured and NO_COLOR is unset or empty (default);\n"
      "always = colour them whenever the terminal type allows;\n"
      "never = never colour them"},
     {OptionId::Format, "format", '\0', "pretty|terse|json|junit", false, OptionShown::Always,

@@ -52,7 +52,8 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
   plan.capture = settle_capture(settings, environment);
   const bool colour_wanted =
       settings.colour == ColourMode::Always ||
-      (settings.colour == ColourMode::Auto && output_is_terminal && plan.capture);
+      (settings.colour == ColourMode::Auto && output_is_terminal && plan.capture &&
+       !environment.no_color);
   if (colour_wanted) {
     if (const auto description = lookup(environment)) plan.palette = Palette(*description);
   }
