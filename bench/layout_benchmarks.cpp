@@ -9,26 +9,53 @@ namespace {
 
 using blocked_data::BlockLayout;
 
+constexpr const char* layout_names[] = {"AmpA8",    "AmpA16", "AmpB8x16",
+                                        "AmpB16x16", "AmpC16", "AmpC16F16"};
+
+// Every index of the layout's self-check shape in turn, guards included. The
+// shape is read through DoNotOptimize so the mapping cannot be specialised
+// for it, as a caller with a run-time shape would see it.
 void block_coordinates_per_index(benchmark::State& state) {
-  const auto layout = static_cast<BlockLayout>(state.range(0));
-  const auto& shape = tests::layout_cases[static_cast<std::size_t>(state.range(0))];
-  const auto elements = static_cast<std::uint16_t>(shape.rows * shape.columns);
+  const auto index = static_cast<std::size_t>(state.range(0));
+  auto layout = tests::layout_cases[index].layout;
+  auto rows = tests::layout_cases[index].rows;
+  auto columns = tests::layout_cases[index].columns;
+  benchmark::DoNotOptimize(layout);
+  benchmark::DoNotOptimize(rows);
+  benchmark::DoNotOptimize(columns);
+  const auto elements = static_cast<std::uint16_t>(rows * columns);
   std::uint16_t linear = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        blocked_data::block_coordinates(layout, shape.rows, shape.columns, linear));
+    benchmark::DoNotOptimize(blocked_data::block_coordinates(layout, rows, columns, linear));
     linear = static_cast<std::uint16_t>(linear + 1 == elements ? 0 : linear + 1);
   }
-  state.SetLabel(std::to_string(shape.rows) + "x" + std::to_string(shape.columns));
+  state.SetLabel(std::string(layout_names[index]) + " " + std::to_string(rows) + "x" +
+                 std::to_string(columns));
 }
-BENCHMARK(block_coordinates_per_index)->DenseRange(0, 5)->ArgName("layout");
 
 void whole_bijection_check(benchmark::State& state) {
-  for (auto _ : state) tests::check_layouts_are_bijections(blocked_data::block_coordinates);
+  for (auto _ : state) {
+    tests::check_layouts_are_bijections(
+        [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+          return blocked_data::block_coordinates(layout, rows, columns, linear);
+        });
+  }
   state.SetItemsProcessed(state.iterations() * 28672);
 }
-BENCHMARK(whole_bijection_check)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_bijection_check)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // One row per layout, named by it.
+  for (std::size_t index = 0; index < tests::layout_cases.size(); ++index) {
+    benchmark::RegisterBenchmark(
+        (std::string("block_coordinates_per_index/") + layout_names[index]).c_str(),
+        block_coordinates_per_index)
+        ->Arg(static_cast<long>(index));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

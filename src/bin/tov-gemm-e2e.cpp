@@ -10,7 +10,11 @@
 namespace tests {
 
 void amp_block_layouts_are_bijections() {
-  check_layouts_are_bijections(blocked_data::block_coordinates);
+  // A lambda rather than the function's address, so the mapping is inlined.
+  check_layouts_are_bijections([](blocked_data::BlockLayout layout, std::uint16_t rows,
+                                  std::uint16_t columns, std::uint16_t linear) {
+    return blocked_data::block_coordinates(layout, rows, columns, linear);
+  });
 }
 
 // The span is where the check function's name stands above: line, and

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "check_failure/failure_report.hpp"
+#include "check_failure/guarded_arithmetic.hpp"
 #include "check_failure/non_unwinding.hpp"
 #include "process/demangle.hpp"
 
@@ -17,6 +18,20 @@ void raise_failure(std::string message, SourceLocation location) {
   if (std::uncaught_exceptions() > 0) abort_non_unwinding(message, location);
   write_failure_report(message, location);
   throw CheckFailure(std::move(message), location);
+}
+
+void raise_guard_failure(GuardFailure failure, CallSite location) {
+  switch (failure) {
+    case GuardFailure::Multiply:
+      raise_failure("attempt to multiply with overflow", location);
+    case GuardFailure::Add:
+      raise_failure("attempt to add with overflow", location);
+    case GuardFailure::Divide:
+      raise_failure("attempt to divide by zero", location);
+    case GuardFailure::Remainder:
+      break;
+  }
+  raise_failure("attempt to calculate the remainder with a divisor of zero", location);
 }
 
 std::string describe_current_exception() {

@@ -39,11 +39,11 @@ std::vector<std::string> failure_report_header(std::string_view thread_name,
   return {"\nthread '",
           std::string(thread_name),
           std::string("' (").append(std::to_string(thread_id)).append(") panicked at "),
-          std::string(location.file),
+          std::string(location.file()),
           std::string(":")
-              .append(std::to_string(location.line))
+              .append(std::to_string(location.line()))
               .append(":")
-              .append(std::to_string(location.column))
+              .append(std::to_string(location.column()))
               .append(":\n"),
           std::string(message),
           "\n"};

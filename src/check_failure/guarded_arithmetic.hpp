@@ -6,38 +6,41 @@
 
 // Unsigned arithmetic that raises a check failure instead of wrapping or
 // trapping. The location defaults to the call, so the report names the
-// guarded expression.
+// guarded expression; it is a CallSite, which costs nothing until a guard
+// fails.
 namespace tov {
 
+enum class GuardFailure { Multiply, Add, Divide, Remainder };
+
+// Raises the failure of a guard: kept out of line and marked cold, so that
+// the guards stay small enough to inline.
+[[noreturn, gnu::cold]] void raise_guard_failure(GuardFailure failure, CallSite location);
+
 template <std::unsigned_integral T>
-constexpr T checked_mul(T left, T right, SourceLocation location = TOV_CURRENT_LOCATION) {
+constexpr T checked_mul(T left, T right, CallSite location = TOV_CALL_SITE) {
   T product{};
   if (__builtin_mul_overflow(left, right, &product)) {
-    raise_failure("attempt to multiply with overflow", location);
+    raise_guard_failure(GuardFailure::Multiply, location);
   }
   return product;
 }
 
 template <std::unsigned_integral T>
-constexpr T checked_add(T left, T right, SourceLocation location = TOV_CURRENT_LOCATION) {
+constexpr T checked_add(T left, T right, CallSite location = TOV_CALL_SITE) {
   T sum{};
-  if (__builtin_add_overflow(left, right, &sum)) {
-    raise_failure("attempt to add with overflow", location);
-  }
+  if (__builtin_add_overflow(left, right, &sum)) raise_guard_failure(GuardFailure::Add, location);
   return sum;
 }
 
 template <std::unsigned_integral T>
-constexpr T checked_div(T dividend, T divisor, SourceLocation location = TOV_CURRENT_LOCATION) {
-  if (divisor == 0) raise_failure("attempt to divide by zero", location);
+constexpr T checked_div(T dividend, T divisor, CallSite location = TOV_CALL_SITE) {
+  if (divisor == 0) raise_guard_failure(GuardFailure::Divide, location);
   return static_cast<T>(dividend / divisor);
 }
 
 template <std::unsigned_integral T>
-constexpr T checked_rem(T dividend, T divisor, SourceLocation location = TOV_CURRENT_LOCATION) {
-  if (divisor == 0) {
-    raise_failure("attempt to calculate the remainder with a divisor of zero", location);
-  }
+constexpr T checked_rem(T dividend, T divisor, CallSite location = TOV_CALL_SITE) {
+  if (divisor == 0) raise_guard_failure(GuardFailure::Remainder, location);
   return static_cast<T>(dividend % divisor);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #if !defined(__clang__)
@@ -9,24 +10,59 @@
 namespace tov {
 
 // Where a failure was raised: file as recorded at build time, 1-based line
-// and column.
-struct SourceLocation {
+// and column. Every guarded operation builds one as a default argument, so it
+// is built without measuring the file name: the length is found only when a
+// failure report needs it.
+class SourceLocation {
+ public:
   constexpr SourceLocation() = default;
+  // `file_name` must end with a NUL character.
+  constexpr SourceLocation(const char* file_name, std::uint32_t line_number,
+                           std::uint32_t column_number)
+      : file_(file_name), line_(line_number), column_(column_number) {}
   constexpr SourceLocation(std::string_view file_name, std::uint32_t line_number,
                            std::uint32_t column_number)
-      : file(file_name), line(line_number), column(column_number) {}
+      : file_(file_name.data()), file_length_(file_name.size()), line_(line_number),
+        column_(column_number) {}
 #if !defined(__clang__)
   // Implicit, so that std::source_location::current() can stand as a default
   // argument itself: wrapped in another call, GCC would report the wrapper's
   // location in function templates.
   constexpr SourceLocation(std::source_location location)  // NOLINT(google-explicit-constructor)
-      : file(location.file_name()), line(location.line()), column(location.column()) {}
+      : SourceLocation(location.file_name(), location.line(), location.column()) {}
 #endif
 
-  std::string_view file;
-  std::uint32_t line = 0;
-  std::uint32_t column = 0;
+  constexpr std::string_view file() const {
+    return file_length_ == unmeasured ? std::string_view(file_) : std::string_view(file_, file_length_);
+  }
+  constexpr std::uint32_t line() const { return line_; }
+  constexpr std::uint32_t column() const { return column_; }
+
+ private:
+  static constexpr std::size_t unmeasured = static_cast<std::size_t>(-1);
+
+  const char* file_ = "";
+  std::size_t file_length_ = unmeasured;
+  std::uint32_t line_ = 0;
+  std::uint32_t column_ = 0;
 };
+
+// The location a guard records at every call: no more than a pointer to
+// static data with GCC, three constants with Clang, so that a call that does
+// not fail pays nothing for it. It becomes a SourceLocation only on failure.
+#if defined(__clang__)
+struct CallSite {
+  const char* file;
+  std::uint32_t line;
+  std::uint32_t column;
+
+  constexpr operator SourceLocation() const {  // NOLINT(google-explicit-constructor)
+    return {file, line, column};
+  }
+};
+#else
+using CallSite = std::source_location;
+#endif
 
 }  // namespace tov
 
@@ -36,6 +72,8 @@ struct SourceLocation {
 #if defined(__clang__)
 #define TOV_CURRENT_LOCATION \
   (::tov::SourceLocation(__builtin_FILE(), __builtin_LINE(), __builtin_COLUMN()))
+#define TOV_CALL_SITE (::tov::CallSite{__builtin_FILE(), __builtin_LINE(), __builtin_COLUMN()})
 #else
 #define TOV_CURRENT_LOCATION (std::source_location::current())
+#define TOV_CALL_SITE (std::source_location::current())
 #endif

@@ -36,6 +36,11 @@ TEST(Colour, ResultWordsTakeTheTerminalsSequencesWhenColourIsWanted) {
   const std::vector<Case> cases{
       {{.arguments = {"--color", "always"}, .environment = terminal("tov-test")},
        report_with(green_ok)},
+      // A description whose setaf takes a string is not expanded: plain words.
+      {{.arguments = {"--color", "always"}, .environment = terminal("tov-test-hostile")},
+       report_with("ok\x1b[0m")},
+      {{.environment = terminal("tov-test-hostile"), .output = OutputTarget::Terminal},
+       report_with("ok\x1b[0m")},
       // No colours: only the reset is written.
       {{.arguments = {"--color", "always"}, .environment = terminal("tov-test-mono")},
        report_with("ok\x1b[0m")},

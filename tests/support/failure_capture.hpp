@@ -26,8 +26,8 @@ inline std::optional<RaisedFailure> failure_raised_by(const std::function<void()
   } catch (const CheckFailure& failure) {
     const auto& where = failure.location();
     return RaisedFailure{failure.message(),
-                         std::string(where.file) + ":" + std::to_string(where.line) + ":" +
-                             std::to_string(where.column),
+                         std::string(where.file()) + ":" + std::to_string(where.line()) + ":" +
+                             std::to_string(where.column()),
                          buffer->take()};
   }
   return std::nullopt;

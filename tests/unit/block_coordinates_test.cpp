@@ -129,7 +129,7 @@ TEST(BlockCoordinates, GuardFailureNamesTheGuardedExpressionInTheMapping) {
   const auto overflow =
       failure_raised_by([] { (void)block_coordinates(BlockLayout::AmpA8, 8192, 1, 0); });
   ASSERT_TRUE(overflow);
-  const std::string file = "src/blocked_data/block_coordinates.cpp";
+  const std::string file = "src/blocked_data/block_coordinates.hpp";
   // The A branch's first guard, then the B branch's division by the group count.
   EXPECT_EQ(overflow->location,
             tov::testing::call_location(file, "checked_mul(rows, inner_micro_dimension)"));

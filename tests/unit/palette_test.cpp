@@ -1,4 +1,5 @@
 #include "runner/reporting/palette.hpp"
+#include "runner/reporting/terminfo_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,21 @@ TEST(Palette, SetsColourOnlyWithSetabAndEnoughColoursButAlwaysResets) {
   auto no_colors = eight_colours();
   no_colors.colors = -1;
   EXPECT_EQ(Palette(no_colors).paint("ok", Colour::Green), "ok\x1b[0m");
+}
+
+TEST(Palette, NeverExpandsACapabilityThatTakesAStringParameter) {
+  for (const char* numbers : {"\x1b[3%p1%dm", "%%s%p1%d", "%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m",
+                              "%p1%:-5d", "%p1%02x", ""}) {
+    EXPECT_TRUE(tov::takes_only_numbers(numbers)) << numbers;
+  }
+  for (const char* strings : {"\x1b[3%p1%sm", "%p1%l%d", "%p1%:-10s", "%p1%5.2s", "%%%p1%s"}) {
+    EXPECT_FALSE(tov::takes_only_numbers(strings)) << strings;
+  }
+  auto hostile = eight_colours();
+  hostile.setaf = "\x1b[3%p1%sm";
+  hostile.sgr0.reset();
+  hostile.sgr = "%p1%s";
+  EXPECT_EQ(Palette(hostile).paint("ok", Colour::Green), "ok");
 }
 
 TEST(TerminalDescriptions, ReadsTheDatabaseOnlyForPlainNamesAndFallsBackToMintty) {

@@ -115,9 +115,17 @@ TEST(PrettyFormat, ResultLinesNameIgnoreReasonsAndMarkers) {
 TEST(PrettyFormat, SummaryRoundsSecondsToTwoDecimalsAndLongRunningWarningNamesTheCheck) {
   tov::PrettyFormat format({}, false);
   tov::RunTally tally;
-  EXPECT_NE(format.on(tov::RunFinished{tally, std::chrono::milliseconds(12345)})
-                .find("finished in 12.35s"),
-            std::string::npos);
+  for (const auto& [elapsed, shown] : std::vector<std::pair<std::chrono::microseconds, std::string>>{
+           {std::chrono::milliseconds(12345), "12.35"},
+           {std::chrono::microseconds(4999), "0.00"},
+           {std::chrono::microseconds(5001), "0.01"},
+           {std::chrono::microseconds(99996), "0.10"},
+           {std::chrono::milliseconds(1995), "2.00"},
+           {std::chrono::seconds(3600), "3600.00"}}) {
+    EXPECT_NE(format.on(tov::RunFinished{tally, elapsed}).find("finished in " + shown + "s\n"),
+              std::string::npos)
+        << shown;
+  }
   const tov::SelectedCheck check{&alpha, false};
   EXPECT_EQ(format.on(tov::CheckRunningLong{check, std::chrono::seconds(60)}),
             "test a::alpha has been running for over 60 seconds\n");

@@ -1,7 +1,7 @@
 #include "runner/reporting/human_text.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 
 #include "process/utf8.hpp"
 #include "runner/reporting/counted.hpp"
@@ -29,6 +29,14 @@ std::string section(std::string_view kind, const std::vector<RunTally::Entry>& e
   std::sort(names.begin(), names.end());
   for (const auto name : names) text += "    " + std::string(name) + "\n";
   return text;
+}
+
+// "12.34": seconds to two decimals, without the printf machinery, which a
+// run would otherwise load for this alone.
+std::string two_decimals(double seconds) {
+  const auto hundredths = static_cast<unsigned long long>(std::llround(std::max(seconds, 0.0) * 100));
+  const unsigned long long fraction = hundredths % 100;
+  return std::to_string(hundredths / 100) + (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
 }
 
 }  // namespace
@@ -62,15 +70,13 @@ std::string run_end_text(const RunFinished& event, const Palette& palette, bool 
   std::string text;
   if (show_output) text += section("successes", tally.successes);
   if (tally.failed != 0) text += section("failures", tally.failures);
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", event.elapsed.count());
   text += "\ntest result: " +
           (tally.succeeded() ? palette.paint("ok", Colour::Green)
                              : palette.paint("FAILED", Colour::Red)) +
           ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
           " failed; " + std::to_string(tally.ignored) + " ignored; " +
           std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
-          " filtered out; finished in " + seconds + "s\n\n";
+          " filtered out; finished in " + two_decimals(event.elapsed.count()) + "s\n\n";
   return text;
 }
 

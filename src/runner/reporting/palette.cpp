@@ -1,6 +1,6 @@
 #include "runner/reporting/palette.hpp"
 
-#include <term.h>
+#include "runner/reporting/terminfo_library.hpp"
 
 namespace tov {
 namespace {
@@ -26,17 +26,15 @@ Palette::Palette(const TerminalDescription& description) : enabled_(true) {
     for (const Colour colour : {Colour::Red, Colour::Green, Colour::Yellow}) {
       const int number = static_cast<int>(colour);
       if (description.colors <= number) continue;
-      if (const char* expanded = tiparm(description.setaf->c_str(), number)) {
-        foreground_[static_cast<std::size_t>(number)] = without_padding(expanded);
+      if (const auto expanded = expand_capability(*description.setaf, number)) {
+        foreground_[static_cast<std::size_t>(number)] = without_padding(*expanded);
       }
     }
   }
   for (const auto* reset : {&description.sgr0, &description.sgr, &description.op}) {
     if (!*reset) continue;
     // Expanded with every parameter 0, which for sgr means all attributes off.
-    if (const char* expanded = tiparm((*reset)->c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0)) {
-      reset_ = without_padding(expanded);
-    }
+    if (const auto expanded = expand_capability(**reset)) reset_ = without_padding(*expanded);
     break;
   }
 }

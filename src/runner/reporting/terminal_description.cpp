@@ -1,8 +1,7 @@
 #include "runner/reporting/terminal_description.hpp"
 
-#include <term.h>
-
 #include "process/raw_output.hpp"
+#include "runner/reporting/terminfo_library.hpp"
 
 namespace tov {
 namespace {
@@ -14,28 +13,30 @@ bool is_plain_terminal_name(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
-std::optional<std::string> string_capability(const char* name) {
-  const char* value = tigetstr(name);
+std::optional<std::string> string_capability(const TerminfoLibrary& library, const char* name) {
+  const char* value = library.tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::nullopt;
   return std::string(value);
 }
 
 std::optional<TerminalDescription> read_terminal_database(const std::string& name) {
   if (!is_plain_terminal_name(name)) return std::nullopt;
+  const TerminfoLibrary* library = terminfo_library();
+  if (library == nullptr) return std::nullopt;
   // With an error pointer the library reports failure instead of printing
   // and exiting.
   int status = 0;
-  if (setupterm(name.c_str(), standard_output_fd, &status) != 0 || status != 1) {
+  if (library->setupterm(name.c_str(), standard_output_fd, &status) != 0 || status != 1) {
     return std::nullopt;
   }
   TerminalDescription description;
-  description.colors = tigetnum("colors");
-  description.setaf = string_capability("setaf");
-  description.setab = string_capability("setab");
-  description.sgr0 = string_capability("sgr0");
-  description.sgr = string_capability("sgr");
-  description.op = string_capability("op");
-  del_curterm(cur_term);
+  description.colors = library->tigetnum("colors");
+  description.setaf = string_capability(*library, "setaf");
+  description.setab = string_capability(*library, "setab");
+  description.sgr0 = string_capability(*library, "sgr0");
+  description.sgr = string_capability(*library, "sgr");
+  description.op = string_capability(*library, "op");
+  library->del_curterm(library->set_curterm(nullptr));
   return description;
 }
 

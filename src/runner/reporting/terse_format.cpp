@@ -6,7 +6,11 @@ namespace tov {
 
 std::string TerseFormat::progress_marker(const CheckFinished& event, std::size_t done) {
   column_ = 0;
-  return " " + std::to_string(done) + "/" + std::to_string(event.selected) + "\n";
+  return std::string(" ")
+      .append(std::to_string(done))
+      .append("/")
+      .append(std::to_string(event.selected))
+      .append("\n");
 }
 
 std::string TerseFormat::on(const RunStarted& event) { return run_start_text(event); }

@@ -40,7 +40,7 @@ void append_option(std::string& text, const OptionDefinition& option) {
   std::string left = option.letter != '\0' ? std::string("    -") + option.letter + ", --"
                                            : std::string("        --");
   left += option.long_name;
-  if (!option.hint.empty()) left += " " + std::string(option.hint);
+  if (!option.hint.empty()) left.append(" ").append(option.hint);
   text += left;
   if (left.size() < help_column) {
     text.append(help_column - left.size(), ' ');
