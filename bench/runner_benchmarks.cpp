@@ -59,7 +59,7 @@ void run_generated_checks(benchmark::State& state) {
   const GeneratedChecks checks(static_cast<std::size_t>(state.range(0)));
   tov::RunPlan plan;
   plan.thread_count = static_cast<std::size_t>(state.range(1));
-  plan.stack_size = tov::worker_stack_size(std::nullopt);
+  plan.stack_size = tov::worker_stack_size(std::nullopt, false);
   const tov::RunnerTuning tuning;
   tov::RunSettings settings;
   std::size_t bytes = 0;
@@ -88,7 +88,7 @@ BENCHMARK(run_generated_checks)
 // The floor: one thread created and joined per check, with the workers' stack.
 void create_and_join_threads(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const std::size_t stack = tov::worker_stack_size(std::nullopt);
+  const std::size_t stack = tov::worker_stack_size(std::nullopt, false);
   for (auto _ : state) {
     for (std::size_t index = 0; index < count; ++index) {
       auto started = tov::NamedThread::start("generated::check", stack, [] {});

@@ -79,6 +79,7 @@ void write_failure_report_to_standard_error(std::string_view message,
 void write_failure_report(std::string_view message, const SourceLocation& location) {
   std::lock_guard lock(report_mutex());
   if (const CaptureHandle capture = current_capture()) {
+    flush_printed_line();  // what the thread printed before comes first
     const auto header =
         failure_report_header(thread_display_name(), os_thread_id(), location, message);
     capture->append(concatenate(header) + failure_report_trailer());

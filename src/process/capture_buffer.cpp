@@ -5,6 +5,7 @@
 namespace tov {
 namespace {
 thread_local CaptureHandle thread_capture;
+thread_local std::string unfinished_line;
 }  // namespace
 
 void CaptureBuffer::append(std::string_view bytes) {
@@ -20,7 +21,27 @@ std::string CaptureBuffer::take() {
 CaptureHandle current_capture() noexcept { return thread_capture; }
 
 CaptureHandle exchange_current_capture(CaptureHandle capture) noexcept {
+  flush_printed_line();
   return std::exchange(thread_capture, std::move(capture));
+}
+
+bool capture_printed(std::string_view bytes) {
+  if (!thread_capture) return false;
+  const std::size_t last_line_end = bytes.rfind('\n');
+  if (last_line_end == std::string_view::npos) {
+    unfinished_line.append(bytes);
+    return true;
+  }
+  unfinished_line.append(bytes.substr(0, last_line_end + 1));
+  thread_capture->append(unfinished_line);
+  unfinished_line.assign(bytes.substr(last_line_end + 1));
+  return true;
+}
+
+void flush_printed_line() {
+  if (!thread_capture || unfinished_line.empty()) return;
+  thread_capture->append(unfinished_line);
+  unfinished_line.clear();
 }
 
 }  // namespace tov

@@ -23,8 +23,18 @@ class CaptureBuffer {
 using CaptureHandle = std::shared_ptr<CaptureBuffer>;
 
 CaptureHandle current_capture() noexcept;
-// Installs `capture` (or none) on this thread and returns what was there.
+// Installs `capture` (or none) on this thread and returns what was there,
+// after handing the old one this thread's unfinished line.
 CaptureHandle exchange_current_capture(CaptureHandle capture) noexcept;
+
+// Captures what the calling thread prints, when it has a capture buffer
+// (false when it has none). Whole lines reach the buffer at once, so the
+// lines of threads printing at the same moment are never cut into each
+// other; an unfinished line waits for its end, a flush, or the end of the
+// thread's capture.
+bool capture_printed(std::string_view bytes);
+// Hands the calling thread's unfinished line to its capture buffer.
+void flush_printed_line();
 
 // Directs this thread's captured output into `capture` for the scope's life.
 class CaptureScope {

@@ -10,8 +10,9 @@
 namespace tov {
 namespace {
 
-// Unbuffered, so that what a check printed is in its buffer (or on the
-// terminal) at once, in the order it was printed, whichever thread printed it.
+// Unbuffered, so that what a check printed is in its buffer (line by line)
+// or on the terminal at once, in the order it was printed, whichever thread
+// printed it.
 class CapturingStreamBuffer final : public std::streambuf {
  public:
   explicit CapturingStreamBuffer(int fd) : fd_(fd) {}
@@ -19,10 +20,7 @@ class CapturingStreamBuffer final : public std::streambuf {
  protected:
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     const std::string_view bytes(text, static_cast<std::size_t>(count));
-    if (const CaptureHandle capture = current_capture()) {
-      capture->append(bytes);
-      return count;
-    }
+    if (capture_printed(bytes)) return count;
     std::lock_guard lock(output_mutex());
     return write_all(fd_, bytes) ? 0 : count;
   }
@@ -33,6 +31,11 @@ class CapturingStreamBuffer final : public std::streambuf {
     }
     const char byte = traits_type::to_char_type(character);
     return xsputn(&byte, 1) == 1 ? character : traits_type::eof();
+  }
+
+  int sync() override {
+    flush_printed_line();
+    return 0;
   }
 
  private:

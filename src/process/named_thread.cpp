@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "process/stack_overflow.hpp"
 #include "process/thread_identity.hpp"
 #include "process/utf8.hpp"
 
@@ -22,6 +23,7 @@ void* run_named(void* argument) {
   const std::string os_name(utf8_prefix(start->name, os_thread_name_limit));
   pthread_setname_np(pthread_self(), os_name.c_str());
   set_thread_name(start->name);
+  const StackOverflowGuard guard;
   start->body();
   return nullptr;
 }

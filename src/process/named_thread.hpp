@@ -14,7 +14,8 @@ namespace tov {
 // A thread with a name, as failure reports and the OS see it, and a stack of
 // a chosen size. Built on pthreads because std::thread can neither set the
 // stack size nor tell "no resources for another thread" (EAGAIN) apart from
-// other errors, and the runner needs both.
+// other errors, and the runner needs both. A stack overflow on it ends the
+// process with a message that names it.
 class NamedThread {
  public:
   // Starts `body` on a thread named `name` (cut to the OS's limit where the

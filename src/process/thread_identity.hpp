@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Who the calling thread is, as failure reports name it.
 namespace tov {
@@ -10,6 +11,8 @@ namespace tov {
 void set_thread_name(std::optional<std::string> name);
 // "<unnamed>" for a thread that was never given a name.
 std::string thread_display_name();
+// The same without allocating, for a signal handler on this thread.
+std::string_view thread_display_name_view() noexcept;
 
 // The operating system's numeric id of the calling thread.
 std::uint64_t os_thread_id() noexcept;

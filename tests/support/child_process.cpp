@@ -21,14 +21,30 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// Reads both descriptors to their end; a terminal's end shows as EIO.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+using Clock = std::chrono::steady_clock;
+
+// Reads both descriptors to their end; a terminal's end shows as EIO. The
+// child is killed once `kill_at` has passed.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid,
+           std::optional<Clock::time_point> kill_at) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = (out_fd >= 0) + (err_fd >= 0);
   if (out_fd < 0) fds[0].fd = -1;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int timeout = -1;
+    if (kill_at) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*kill_at - Clock::now());
+      if (left.count() <= 0) {
+        kill(pid, SIGKILL);
+        kill_at.reset();
+      } else {
+        timeout = static_cast<int>(left.count());
+      }
+    }
+    const int ready = poll(fds, 2, timeout);
+    if (ready == 0) continue;
+    if (ready < 0) {
       if (errno == EINTR) continue;
       check(false, "poll");
     }
@@ -103,6 +119,7 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   for (auto& text : environment_texts) envp.push_back(text.data());
   envp.push_back(nullptr);
 
+  const auto started = Clock::now();
   const pid_t pid = fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
@@ -142,9 +159,12 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   if (terminal_child >= 0) close(terminal_child);
 
   ChildResult result;
-  drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err);
+  std::optional<Clock::time_point> kill_at;
+  if (run.kill_after) kill_at = started + *run.kill_after;
+  drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err, pid, kill_at);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) check(errno == EINTR, "waitpid");
+  result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct ChildRun {
   OutputTarget output = OutputTarget::Pipe;
   std::optional<std::string> argument0;  // default: the program's path
   bool no_arguments_at_all = false;      // argc == 0
+  // Killed (SIGKILL) when still running after this long; what it wrote by
+  // then is kept.
+  std::optional<std::chrono::milliseconds> kill_after;
 };
 
 struct ChildResult {
@@ -30,6 +34,7 @@ struct ChildResult {
   std::string err;
   int exit_status = -1;  // -1 when ended by a signal
   int signal = 0;
+  std::chrono::milliseconds elapsed{0};  // from start to end
 };
 
 ChildResult run_child(const std::string& program, const ChildRun& run);

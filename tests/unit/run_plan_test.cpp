@@ -100,14 +100,22 @@ TEST(RunPlan, ThreadCountComesFromTheOptionThenTheVariableThenTheProcessors) {
 }
 
 TEST(RunPlan, StackSizeDefaultsToTwoMebibytesAndRoundsUpToPagesWithoutWrapping) {
-  EXPECT_EQ(tov::worker_stack_size(std::nullopt), 2u * 1024 * 1024);
-  EXPECT_EQ(tov::worker_stack_size("lots"), 2u * 1024 * 1024);
-  EXPECT_EQ(tov::worker_stack_size("8388608"), 8u * 1024 * 1024);
-  EXPECT_EQ(tov::worker_stack_size("8388609"), 8u * 1024 * 1024 + 4096);
-  EXPECT_GE(tov::worker_stack_size("1"), static_cast<std::size_t>(PTHREAD_STACK_MIN));
-  const std::size_t largest = std::numeric_limits<std::size_t>::max() / 4096 * 4096;
-  EXPECT_EQ(tov::worker_stack_size("18446744073709551615"), largest);
-  EXPECT_EQ(tov::worker_stack_size(std::to_string(largest + 1)), largest);
+  const auto size = [](std::optional<std::string> variable, bool traces = false) {
+    return tov::worker_stack_size(variable, traces);
+  };
+  EXPECT_EQ(size(std::nullopt), 2u * 1024 * 1024);
+  EXPECT_EQ(size("lots"), 2u * 1024 * 1024);
+  EXPECT_EQ(size("8388608"), 8u * 1024 * 1024);
+  EXPECT_EQ(size("8388609"), 8u * 1024 * 1024 + 4096);
+  EXPECT_EQ(size("1"), static_cast<std::size_t>(PTHREAD_STACK_MIN));
+  // Stack traces need room of their own.
+  EXPECT_EQ(size("16384", true), tov::stack_trace_stack_floor);
+  EXPECT_EQ(size("8388608", true), 8u * 1024 * 1024);
+  const std::size_t largest = std::numeric_limits<std::size_t>::max() / 2 / 4096 * 4096;
+  for (const std::string& huge : std::vector<std::string>{"18446744073709551615", "18446744073709547521",
+                                 std::to_string(largest), std::to_string(largest + 1)}) {
+    EXPECT_EQ(size(huge), largest) << huge;
+  }
 }
 
 }  // namespace

@@ -33,17 +33,22 @@ bool settle_capture(const RunSettings& settings, const RunnerEnvironment& enviro
 
 }  // namespace
 
-std::size_t worker_stack_size(const std::optional<std::string>& min_stack) {
+std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool stack_traces) {
   std::size_t size = default_worker_stack;
   if (min_stack) {
     const auto parsed = parse_count(*min_stack);
     if (const auto* bytes = std::get_if<std::size_t>(&parsed)) size = *bytes;
   }
-  size = std::max(size, static_cast<std::size_t>(PTHREAD_STACK_MIN));
+  size = std::max({size, static_cast<std::size_t>(PTHREAD_STACK_MIN),
+                   stack_traces ? stack_trace_stack_floor : std::size_t{0}});
+  // Sizes saturate at half the address space, which no system can reserve:
+  // such a thread then fails for lack of resources, as any stack too large
+  // to reserve does, instead of wrapping around to a small size or making
+  // the system reject the size itself.
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  if (page == 0 || size % page == 0) return size;
-  const std::size_t largest = std::numeric_limits<std::size_t>::max() / page * page;
-  return size > largest ? largest : size + (page - size % page);
+  const std::size_t largest = std::numeric_limits<std::size_t>::max() / 2 / page * page;
+  if (size >= largest) return largest;
+  return size % page == 0 ? size : size + (page - size % page);
 }
 
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
@@ -58,7 +63,7 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
     if (const auto description = lookup(environment)) plan.palette = Palette(*description);
   }
   plan.thread_count = settle_thread_count(settings, environment);
-  plan.stack_size = worker_stack_size(environment.min_stack);
+  plan.stack_size = worker_stack_size(environment.min_stack, stack_traces_wanted(environment));
   return plan;
 }
 

@@ -20,11 +20,15 @@ struct RunPlan {
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
+// Reading the debug information for a stack trace takes a deep stack of its
+// own on the failing thread; below this it overflows.
+inline constexpr std::size_t stack_trace_stack_floor = 256 * 1024;
 
 // Stack size for check workers: TOV_MIN_STACK in bytes when it holds a count,
-// otherwise 2 MiB; never below the system's minimum, and rounded up to whole
-// pages without passing the largest size a page multiple can have.
-std::size_t worker_stack_size(const std::optional<std::string>& min_stack);
+// otherwise 2 MiB; never below the system's minimum, nor below the floor for
+// stack traces when they are wanted; rounded up to whole pages, and
+// saturating at half the address space.
+std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool stack_traces);
 
 using TerminalLookup = std::optional<TerminalDescription> (*)(const RunnerEnvironment&);
 

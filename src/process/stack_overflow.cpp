@@ -1,0 +1,89 @@
+#include "process/stack_overflow.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include "process/raw_output.hpp"
+#include "process/thread_identity.hpp"
+
+namespace tov {
+namespace {
+
+// Room for the handler, which only writes and aborts, whatever the
+// processor's signal frame needs.
+constexpr std::size_t alternate_stack_size = 64 * 1024;
+// Faults this far around the stack's low end count as overflowing it: the
+// guard pages, and a large frame that jumps past them.
+constexpr std::uintptr_t overflow_reach = 64 * 1024;
+
+// The calling thread's overflow region, [low, high); empty when unguarded.
+thread_local std::uintptr_t overflow_low = 0;
+thread_local std::uintptr_t overflow_high = 0;
+
+void write_raw(std::string_view text) noexcept {
+  (void)!::write(standard_error_fd, text.data(), text.size());
+}
+
+void on_fault(int signal, siginfo_t* info, void*) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const bool overflowed = address >= overflow_low && address < overflow_high;
+  if (!overflowed) {
+    // Not ours to explain: fault again with the default action.
+    ::signal(signal, SIG_DFL);
+    return;
+  }
+  write_raw("\nthread '");
+  write_raw(thread_display_name_view());
+  write_raw("' has overflowed its stack\nfatal runtime error: stack overflow, aborting\n");
+  ::signal(SIGABRT, SIG_DFL);
+  std::abort();
+}
+
+void install_handler() {
+  struct sigaction action {};
+  action.sa_sigaction = on_fault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, nullptr);
+  sigaction(SIGBUS, &action, nullptr);
+}
+
+}  // namespace
+
+StackOverflowGuard::StackOverflowGuard()
+    : alternate_stack_(static_cast<char*>(std::malloc(alternate_stack_size))) {
+  static std::once_flag installed;
+  std::call_once(installed, install_handler);
+  if (alternate_stack_ == nullptr) return;
+  stack_t alternate{};
+  alternate.ss_sp = alternate_stack_;
+  alternate.ss_size = alternate_stack_size;
+  if (sigaltstack(&alternate, nullptr) != 0) return;
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+  void* stack = nullptr;
+  std::size_t size = 0;
+  std::size_t guard = 0;
+  pthread_attr_getstack(&attributes, &stack, &size);
+  pthread_attr_getguardsize(&attributes, &guard);
+  pthread_attr_destroy(&attributes);
+  const auto low_end = reinterpret_cast<std::uintptr_t>(stack);
+  overflow_low = low_end > guard + overflow_reach ? low_end - guard - overflow_reach : 0;
+  overflow_high = low_end + guard + 4096;
+}
+
+StackOverflowGuard::~StackOverflowGuard() {
+  overflow_low = overflow_high = 0;
+  stack_t disabled{};
+  disabled.ss_flags = SS_DISABLE;
+  sigaltstack(&disabled, nullptr);
+  std::free(alternate_stack_);
+}
+
+}  // namespace tov
