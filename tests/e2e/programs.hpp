@@ -8,6 +8,7 @@ namespace tov::testing {
 
 inline const std::string self_check = TOV_SELF_CHECK;
 inline const std::string fixture = TOV_FIXTURE;
+inline const std::string stress_fixture = TOV_STRESS_FIXTURE;
 
 inline constexpr int failure_status = 101;
 

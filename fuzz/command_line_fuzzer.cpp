@@ -1,0 +1,82 @@
+// Arbitrary command lines and environments through the parser and the
+// settling of a run: every input ends in settings, the usage text or one of
+// the runner's own error messages, never in a crash, a hang or a leak.
+//
+// Input: NUL-separated fields. The first is the TOV_TEST_THREADS value (or
+// unset when it is "-"), the second TOV_TEST_NOCAPTURE likewise; the rest are
+// the arguments after argument 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_failure/check_failure.hpp"
+#include "process/capture_buffer.hpp"
+#include "runner/runner_error.hpp"
+#include "runner/settings/command_line.hpp"
+#include "runner/settings/run_plan.hpp"
+
+namespace {
+
+std::vector<std::string> split(std::string_view input) {
+  std::vector<std::string> fields;
+  for (std::size_t end; (end = input.find('\0')) != std::string_view::npos;) {
+    fields.emplace_back(input.substr(0, end));
+    input.remove_prefix(end + 1);
+  }
+  fields.emplace_back(input);
+  return fields;
+}
+
+std::optional<std::string> variable(const std::string& field) {
+  if (field == "-") return std::nullopt;
+  return field;
+}
+
+bool is_runner_message(std::string_view message) {
+  for (const std::string_view start :
+       {"Unrecognized option: '", "Argument to option '", "Option '",
+        "the options --include-ignored and --ignored are mutually exclusive",
+        "argument for --test-threads must ", "argument for --color must be auto, always, or never",
+        "argument for --format must be pretty, terse, json or junit", "the option `--",
+        "the format `"}) {
+    if (message.starts_with(start)) return true;
+  }
+  return false;
+}
+
+std::optional<tov::TerminalDescription> no_terminal(const tov::RunnerEnvironment&) {
+  return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> fields =
+      split(std::string_view(reinterpret_cast<const char*>(data), size));
+  tov::RunnerEnvironment environment;
+  environment.test_threads = variable(fields.front());
+  fields.erase(fields.begin());
+  if (!fields.empty()) {
+    environment.no_capture = variable(fields.front());
+    fields.erase(fields.begin());
+  }
+  environment.experimental = "1";
+  // A failure report goes into a buffer, not to the fuzzer's output.
+  const tov::CaptureScope capture(std::make_shared<tov::CaptureBuffer>());
+  try {
+    const tov::CommandLine command_line = tov::parse_command_line(fields, environment);
+    if (command_line.help) {
+      (void)tov::usage_text("fuzz");
+      return 0;
+    }
+    (void)tov::settle_run(command_line.settings, environment, true, no_terminal);
+  } catch (const tov::RunnerError& error) {
+    if (!is_runner_message(error.what())) __builtin_trap();
+  } catch (const tov::CheckFailure& failure) {
+    if (!failure.message().starts_with("TOV_TEST_THREADS is `")) __builtin_trap();
+  }
+  return 0;
+}

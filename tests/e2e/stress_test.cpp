@@ -1,0 +1,169 @@
+// A thousand checks at 1, 2 and 64 threads, pretty and terse, captured and
+// not: every check is reported once, the counters add up, each captured
+// block holds only its own check's lines, and failure reports arrive whole.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "e2e/programs.hpp"
+
+namespace tov::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t check_count = 1000;
+constexpr std::size_t name_length = 18;  // "stress::check_0000"
+
+std::string name_of(std::size_t index) {
+  std::string digits = std::to_string(index);
+  return "stress::check_" + std::string(4 - digits.size(), '0') + digits;
+}
+
+enum class Outcome { Passed, Failed, Ignored };
+
+Outcome expected_outcome(std::size_t index) {
+  switch (index % 5) {
+    case 1:
+    case 4:
+      return Outcome::Failed;
+    case 2:
+      return Outcome::Ignored;
+    default:
+      return Outcome::Passed;
+  }
+}
+
+// Removes every line a check printed ("<name><marker><n>\n"), wherever it
+// landed, and counts them by check.
+std::string without_printed_lines(const std::string& text, const std::string& marker,
+                                  std::map<std::string, int>& printed) {
+  std::string rest;
+  std::size_t done = 0;
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    const std::size_t start = at - name_length;
+    const std::size_t end = text.find('\n', at);
+    ++printed[text.substr(start, name_length)];
+    rest.append(text, done, start - done);
+    done = at = end + 1;
+  }
+  return rest.append(text, done);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+void expect_each_result_once(const std::string& out, bool terse) {
+  std::map<std::string, int> results;
+  for (const std::string& line : lines_of(out)) {
+    if (terse) {
+      if (line.ends_with(" --- FAILED")) ++results[line.substr(line.size() - 11 - name_length, name_length)];
+    } else if (line.starts_with("test stress::check_")) {
+      const std::string name = line.substr(5, name_length);
+      const std::string word = line.substr(line.find(" ... ") + 5);
+      const auto index = static_cast<std::size_t>(std::stoul(name.substr(14)));
+      const Outcome outcome = word == "ok" ? Outcome::Passed
+                              : word == "FAILED" ? Outcome::Failed
+                                                 : Outcome::Ignored;
+      EXPECT_EQ(outcome, expected_outcome(index)) << line;
+      ++results[name];
+    }
+  }
+  for (std::size_t index = 0; index < check_count; ++index) {
+    if (terse && expected_outcome(index) != Outcome::Failed) continue;
+    EXPECT_EQ(results[name_of(index)], 1) << name_of(index);
+  }
+  if (terse) {
+    const std::size_t start = out.find("running 1000 tests\n") + 19;
+    const std::string body = out.substr(start, out.find("\nfailures:") - start);
+    EXPECT_EQ(std::count(body.begin(), body.end(), 'i'), 200);
+    EXPECT_EQ(std::count(body.begin(), body.end(), '.'), 400);
+  }
+}
+
+// Each "---- <name> stdout ----" block names no other check.
+void expect_blocks_hold_their_own_lines(const std::string& out) {
+  std::size_t blocks = 0;
+  std::string current;
+  for (const std::string& line : lines_of(out.substr(0, out.rfind("\nfailures:\n")))) {
+    if (line.starts_with("---- stress::check_")) {
+      current = line.substr(5, name_length);
+      ++blocks;
+      continue;
+    }
+    if (current.empty()) continue;
+    for (std::size_t at = line.find("stress::check_"); at != std::string::npos;
+         at = line.find("stress::check_", at + 1)) {
+      EXPECT_EQ(line.substr(at, name_length), current) << line;
+    }
+  }
+  EXPECT_EQ(blocks, 400u);
+}
+
+// Standard error holds only whole reports, one per failed check.
+void expect_whole_reports(std::string err) {
+  const std::string note =
+      "note: run with `TOV_BACKTRACE=1` environment variable to display a stack trace\n";
+  const std::size_t first_note = err.find(note);
+  ASSERT_NE(first_note, std::string::npos);
+  err.erase(first_note, note.size());
+  std::size_t reports = 0;
+  for (std::size_t at = 0; at < err.size(); ++reports) {
+    ASSERT_EQ(err.compare(at, 9, "\nthread '"), 0) << err.substr(at, 200);
+    const std::string name = err.substr(at + 9, name_length);
+    const std::size_t message = err.find(":\nfailure of ", at);
+    ASSERT_NE(message, std::string::npos);
+    const std::string expected_message = ":\nfailure of " + name + "\n";
+    ASSERT_EQ(err.compare(message, expected_message.size(), expected_message), 0)
+        << err.substr(at, 200);
+    at = message + expected_message.size();
+  }
+  EXPECT_EQ(reports, 400u);
+}
+
+TEST(Stress, AThousandChecksAreEachReportedOnceWhateverTheThreadsFormatAndCapture) {
+  for (const std::string threads : {"1", "2", "64"}) {
+    for (const bool terse : {false, true}) {
+      for (const bool capture : {true, false}) {
+        std::vector<std::string> arguments{"--test-threads", threads};
+        if (terse) arguments.push_back("-q");
+        if (!capture) arguments.push_back("--no-capture");
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ChildResult result =
+            run_child(stress_fixture, {.arguments = arguments, .kill_after = 120s});
+        ASSERT_EQ(result.exit_status, failure_status) << result.err.substr(0, 500);
+        std::map<std::string, int> printed_out;
+        std::map<std::string, int> printed_err;
+        const std::string out = without_printed_lines(normalised(result.out), " helper line ", printed_out);
+        const std::string err = without_printed_lines(normalised(result.err), " line ", printed_err);
+        EXPECT_NE(out.find("\nrunning 1000 tests\n"), std::string::npos);
+        EXPECT_NE(out.find(summary("FAILED", "400 passed; 400 failed; 200 ignored; 0 measured; "
+                                             "0 filtered out")),
+                  std::string::npos)
+            << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+        expect_each_result_once(out, terse);
+        if (capture) {
+          EXPECT_EQ(result.err, "");
+          expect_blocks_hold_their_own_lines(out);
+        } else {
+          expect_whole_reports(err);
+        }
+        // Captured, only the failed checks' lines are shown; otherwise all.
+        const int printing = capture ? 200 : 400;
+        EXPECT_EQ(static_cast<int>(printed_out.size()), printing);
+        EXPECT_EQ(static_cast<int>(printed_err.size()), capture ? 0 : printing);
+        for (const auto& [name, count] : printed_out) EXPECT_EQ(count, 3) << name;
+        for (const auto& [name, count] : printed_err) EXPECT_EQ(count, 3) << name;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tov::testing
