@@ -40,6 +40,7 @@ bool is_runner_message(std::string_view message) {
        {"Unrecognized option: '", "Argument to option '", "Option '",
         "the options --include-ignored and --ignored are mutually exclusive",
         "argument for --test-threads must ", "argument for --color must be auto, always, or never",
+        "argument for --shuffle-seed must be a decimal number",
         "argument for --format must be pretty, terse, json or junit", "the option `--",
         "the format `"}) {
     if (message.starts_with(start)) return true;
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)tov::usage_text("fuzz");
       return 0;
     }
-    (void)tov::settle_run(command_line.settings, environment, true, no_terminal);
+    (void)tov::settle_run(command_line.settings, environment, true, 0, no_terminal);
   } catch (const tov::RunnerError& error) {
     if (!is_runner_message(error.what())) __builtin_trap();
   } catch (const tov::CheckFailure& failure) {

@@ -17,6 +17,7 @@
 #include "runner/runner_error.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
+#include "runner/selection/shuffle.hpp"
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
 
@@ -43,18 +44,28 @@ std::string program_name() {
   return all.empty() ? "..." : all.front();
 }
 
+// The program's file name, which names its JUnit suite.
+std::string program_file_name() {
+  const std::string program = program_name();
+  return program.substr(program.rfind('/') + 1);
+}
+
 // Settles the run, opens its destinations, selects, runs and reports. True
 // when no check failed.
 bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& settings,
          const RunnerEnvironment& environment, const RunnerTuning& tuning) {
-  const RunPlan plan = settle_run(settings, environment, isatty(standard_output_fd) == 1);
-  Reporter reporter = open_run_reporter(settings, plan.palette);
+  const auto clock_seed = static_cast<std::uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch().count());
+  const RunPlan plan =
+      settle_run(settings, environment, isatty(standard_output_fd) == 1, clock_seed);
+  Reporter reporter = open_run_reporter(settings, plan.palette, program_file_name());
   const auto started = std::chrono::steady_clock::now();
-  const std::vector<SelectedCheck> selected = select_checks(checks, settings);
+  std::vector<SelectedCheck> selected = select_checks(checks, settings);
+  if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
   RunTally tally;
   tally.selected = selected.size();
   tally.filtered_out = checks.size() - selected.size();
-  reporter.report(RunStarted{selected.size()});
+  reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
   schedule_checks(selected, settings.run_checks, plan, tuning, reporter, tally);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});

@@ -98,8 +98,12 @@ TEST(CommandLineEndToEnd, BadCommandLinesWriteOneErrorLineAndNothingElse) {
       error({"--shuffle"}, "the option `--shuffle` is experimental and needs `--experimental`"),
       error({"--experimental"},
             "the option `--experimental` is only accepted while TOV_EXPERIMENTAL=1 is set"),
-      {{.arguments = {"--experimental", "--report-time"}, .environment = {{"TOV_EXPERIMENTAL", "1"}}},
-       "", "error: the option `--report-time` is not available in this build yet\n", 101},
+      {{.arguments = {"--experimental", "--shuffle-seed", "-3"},
+        .environment = {{"TOV_EXPERIMENTAL", "1"}}},
+       "",
+       "error: argument for --shuffle-seed must be a decimal number from 0 to "
+       "18446744073709551615 (was -3)\n",
+       101},
   });
 }
 

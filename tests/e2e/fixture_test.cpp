@@ -43,7 +43,7 @@ TEST(Fixture, MarkersAndIgnoredChecksShowInTheirResultLines) {
             "test fixture::ignored_with_reason ... ignored, not today\n"
             "test fixture::passes ... ok\n"
             "test fixture::should_fail_and_does - should panic ... ok\n" +
-                summary("ok", "4 passed; 0 failed; 2 ignored; 0 measured; 16 filtered out"));
+                summary("ok", "4 passed; 0 failed; 2 ignored; 0 measured; 17 filtered out"));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
@@ -89,7 +89,7 @@ TEST(Fixture, FailureSectionShowsEachFailedChecksCapturedOutput) {
       "    fixture::returns_error_text\n"
       "    fixture::should_fail_but_passes\n"
       "    fixture::throws_foreign_exception\n" +
-      summary("FAILED", "1 passed; 6 failed; 0 ignored; 0 measured; 15 filtered out");
+      summary("FAILED", "1 passed; 6 failed; 0 ignored; 0 measured; 16 filtered out");
   EXPECT_EQ(normalised(result.out), expected);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, failure_status);
@@ -107,7 +107,7 @@ TEST(Fixture, FailingLayoutCheckGivesTheEighteenLineReport) {
                                                     "tov::check_equal(")) +
                   "assertion `left == right` failed\n  left: 4095\n right: 4096\n" +
                   stack_trace_note + "\n\nfailures:\n    " + name + "\n" +
-                  summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 21 filtered out"));
+                  summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 22 filtered out"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, failure_status);
   }
@@ -118,7 +118,7 @@ TEST(Fixture, WithoutCaptureOutputAndReportsGoStraightToTheStreams) {
       run_fixture({"--no-capture", "--test-threads", "1", "--exact", "fixture::prints_then_passes"});
   EXPECT_EQ(normalised(passing.out),
             "\nrunning 1 test\ntest fixture::prints_then_passes ... printed to standard output\nok\n" +
-                summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out"));
+                summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out"));
   EXPECT_EQ(passing.err, "printed to standard error\n");
 
   const ChildResult failing = run_fixture(
@@ -126,7 +126,7 @@ TEST(Fixture, WithoutCaptureOutputAndReportsGoStraightToTheStreams) {
   EXPECT_EQ(normalised(failing.out),
             "\nrunning 1 test\ntest fixture::fails_with_multiline_message ... FAILED\n"
             "\nfailures:\n\nfailures:\n    fixture::fails_with_multiline_message\n" +
-                summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 21 filtered out"));
+                summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 22 filtered out"));
   EXPECT_EQ(normalised(failing.err),
             report_header("fixture::fails_with_multiline_message", at("tov::raise_failure(\"first line")) +
                 "first line\nsecond line\n" + stack_trace_note);
@@ -140,12 +140,12 @@ TEST(Fixture, ShowOutputShowsWhatPassedChecksPrinted) {
             "---- fixture::prints_then_passes stdout ----\n"
             "printed to standard output\nprinted to standard error\n\n"
             "\nsuccesses:\n    fixture::prints_then_passes\n" +
-                summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out"));
+                summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out"));
 }
 
 TEST(Fixture, LongRunningCheckIsWarnedAboutOnceWhenChecksRunConcurrently) {
   const std::string result_line = "test fixture::runs_long ... ok\n";
-  const std::string tail = summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 21 filtered out");
+  const std::string tail = summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out");
   const ChildResult concurrent =
       run_fixture({"--ignored", "--exact", "fixture::runs_long", "--test-threads", "2"});
   EXPECT_EQ(normalised(concurrent.out),

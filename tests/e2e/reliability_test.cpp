@@ -33,7 +33,7 @@ TEST(Reliability, StackTraceOnASmallWorkerStackStillGivesTheReportAndSummary) {
     EXPECT_NE(result.out.find("first line\nsecond line\nstack backtrace:\n"), std::string::npos)
         << result.out;
     EXPECT_NE(normalised(result.out).find(summary("FAILED", "0 passed; 1 failed; 0 ignored; "
-                                                            "0 measured; 21 filtered out")),
+                                                            "0 measured; 22 filtered out")),
               std::string::npos)
         << result.out;
   }

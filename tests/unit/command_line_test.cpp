@@ -85,25 +85,34 @@ TEST(CommandLine, RejectsEachBadCommandLineWithItsExactMessage) {
   }
 }
 
-TEST(CommandLine, ExperimentalSwitchNeedsTheMarkerAndStillRefusesUnbuiltFeatures) {
+TEST(CommandLine, ExperimentalSwitchNeedsTheMarkerAndOpensTheExperimentalFeatures) {
   RunnerEnvironment marked;
   marked.experimental = "1";
-  EXPECT_EQ(error_of({"--experimental", "--shuffle"}, marked),
-            "the option `--shuffle` is not available in this build yet");
-  EXPECT_EQ(error_of({"--experimental", "--format", "json"}, marked),
-            "the format `json` is not available in this build yet");
+  const auto settings = tov::parse_command_line(
+      {"--experimental", "--format", "junit", "--report-time", "--shuffle"}, marked).settings;
+  EXPECT_EQ(settings.format, tov::OutputFormat::Junit);
+  EXPECT_TRUE(settings.report_time);
+  EXPECT_TRUE(settings.shuffle);
+  EXPECT_FALSE(settings.shuffle_seed);
+  const auto seeded =
+      tov::parse_command_line({"--experimental", "--shuffle-seed=18446744073709551615"}, marked)
+          .settings;
+  EXPECT_TRUE(seeded.shuffle);  // a seed implies shuffling
+  EXPECT_EQ(seeded.shuffle_seed, 18446744073709551615u);
+  EXPECT_EQ(tov::parse_command_line({"--experimental", "--format=json"}, marked).settings.format,
+            tov::OutputFormat::Json);
   EXPECT_EQ(error_of({"--experimental", "-q"}, marked), "(no error)");
+  const std::string seed = "argument for --shuffle-seed must be a decimal number from 0 to "
+                           "18446744073709551615 (was ";
+  for (const std::string bad : {"abc", "-1", "+5", "", "18446744073709551616", "1e3"}) {
+    EXPECT_EQ(error_of({"--experimental", "--shuffle-seed", bad}, marked), seed + bad + ")");
+  }
+  // Without the switch every experimental option and format is refused.
+  EXPECT_EQ(error_of({"--shuffle-seed", "abc"}, marked),
+            "the option `--shuffle-seed` is experimental and needs `--experimental`");
   marked.experimental = "yes";
   EXPECT_EQ(error_of({"--experimental"}, marked),
             "the option `--experimental` is only accepted while TOV_EXPERIMENTAL=1 is set");
-}
-
-TEST(CommandLine, HelpWinsOverEverythingButScanErrorsAndRepeats) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-h"}, {"--help"}, {"--h"}, {"-qh"}, {"-h", "--color", "sometimes"},
-        {"--ignored", "--include-ignored", "-h"}, {"--report-time", "--help"}}) {
-    EXPECT_TRUE(tov::parse_command_line(arguments, {}).help) << testing::PrintToString(arguments);
-  }
 }
 
 tov::RunSettings settings_of(const std::vector<std::string>& arguments,

@@ -40,7 +40,7 @@ std::string report(tov::OutputFormat format, const std::vector<CompletedCheck>& 
   tally.filtered_out = filtered_out;
   std::string text = formatter->on(tov::RunStarted{results.size()});
   for (const auto& result : results) {
-    text += formatter->on(tov::CheckStarted{result.check, one_at_a_time});
+    text += formatter->on(tov::CheckStarted{result.check, one_at_a_time, !result.check.ignore});
     tally.record(result);
     text += formatter->on(tov::CheckFinished{result, tally.reported(), results.size(), one_at_a_time});
   }

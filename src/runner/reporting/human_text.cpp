@@ -1,10 +1,10 @@
 #include "runner/reporting/human_text.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "process/utf8.hpp"
 #include "runner/reporting/counted.hpp"
+#include "runner/reporting/seconds_text.hpp"
 
 namespace tov {
 namespace {
@@ -31,18 +31,12 @@ std::string section(std::string_view kind, const std::vector<RunTally::Entry>& e
   return text;
 }
 
-// "12.34": seconds to two decimals, without the printf machinery, which a
-// run would otherwise load for this alone.
-std::string two_decimals(double seconds) {
-  const auto hundredths = static_cast<unsigned long long>(std::llround(std::max(seconds, 0.0) * 100));
-  const unsigned long long fraction = hundredths % 100;
-  return std::to_string(hundredths / 100) + (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
-}
-
 }  // namespace
 
 std::string run_start_text(const RunStarted& event) {
-  return "\nrunning " + counted(event.selected, "test") + "\n";
+  std::string text = "\nrunning " + counted(event.selected, "test") + "\n";
+  if (event.shuffle_seed) text += "shuffle seed: " + std::to_string(*event.shuffle_seed) + "\n";
+  return text;
 }
 
 std::string long_running_text(const CheckRunningLong& event) {
@@ -76,7 +70,7 @@ std::string run_end_text(const RunFinished& event, const Palette& palette, bool 
           ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
           " failed; " + std::to_string(tally.ignored) + " ignored; " +
           std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
-          " filtered out; finished in " + two_decimals(event.elapsed.count()) + "s\n\n";
+          " filtered out; finished in " + seconds_text(event.elapsed, 2) + "s\n\n";
   return text;
 }
 

@@ -9,7 +9,7 @@
 // Text the pretty and terse formats share.
 namespace tov {
 
-// "\nrunning <n> test(s)\n"
+// "\nrunning <n> test(s)\n", then "shuffle seed: <seed>\n" when shuffling.
 std::string run_start_text(const RunStarted& event);
 
 // "test <name> has been running for over <n> seconds\n"

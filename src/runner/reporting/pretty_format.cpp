@@ -2,6 +2,7 @@
 
 #include "runner/reporting/counted.hpp"
 #include "runner/reporting/human_text.hpp"
+#include "runner/reporting/seconds_text.hpp"
 
 namespace tov {
 namespace {
@@ -35,7 +36,11 @@ std::string PrettyFormat::on(const CheckStarted& event) {
 std::string PrettyFormat::on(const CheckFinished& event) {
   const std::string start =
       event.one_at_a_time ? std::string() : announcement(event.completed.check);
-  return start + result_word(event.completed, palette_) + "\n";
+  std::string line = start + result_word(event.completed, palette_);
+  if (report_time_ && event.completed.outcome.kind != CheckOutcome::Kind::Ignored) {
+    line += " <" + seconds_text(event.completed.duration, 3) + "s>";
+  }
+  return line + "\n";
 }
 
 std::string PrettyFormat::on(const CheckRunningLong& event) { return long_running_text(event); }

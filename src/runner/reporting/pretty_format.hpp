@@ -11,8 +11,9 @@ class PrettyFormat final : public ReportFormat {
  public:
   using ReportFormat::on;
 
-  PrettyFormat(Palette palette, bool show_output)
-      : palette_(std::move(palette)), show_output_(show_output) {}
+  // With `report_time`, a run check's result line ends with its duration.
+  PrettyFormat(Palette palette, bool show_output, bool report_time = false)
+      : palette_(std::move(palette)), show_output_(show_output), report_time_(report_time) {}
 
   std::string on(const RunStarted& event) override;
   std::string on(const CheckStarted& event) override;
@@ -25,6 +26,7 @@ class PrettyFormat final : public ReportFormat {
  private:
   Palette palette_;
   bool show_output_;
+  bool report_time_;
 };
 
 }  // namespace tov

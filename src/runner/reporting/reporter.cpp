@@ -1,5 +1,7 @@
 #include "runner/reporting/reporter.hpp"
 
+#include "runner/reporting/json_format.hpp"
+#include "runner/reporting/junit_format.hpp"
 #include "runner/reporting/log_format.hpp"
 #include "runner/reporting/pretty_format.hpp"
 #include "runner/reporting/terse_format.hpp"
@@ -7,23 +9,29 @@
 namespace tov {
 namespace {
 
-std::unique_ptr<ReportFormat> make_format(const RunSettings& settings, const Palette& palette) {
+std::unique_ptr<ReportFormat> make_format(const RunSettings& settings, const Palette& palette,
+                                          std::string_view program) {
   switch (settings.format) {
     case OutputFormat::Terse:
       return std::make_unique<TerseFormat>(palette, settings.show_output);
+    case OutputFormat::Json:
+      return std::make_unique<JsonFormat>(settings.report_time);
+    case OutputFormat::Junit:
+      return std::make_unique<JunitFormat>(std::string(program));
     case OutputFormat::Pretty:
       break;
   }
-  return std::make_unique<PrettyFormat>(palette, settings.show_output);
+  return std::make_unique<PrettyFormat>(palette, settings.show_output, settings.report_time);
 }
 
 Reporter open_reporter(const RunSettings& settings, const Palette& palette,
-                       std::string_view output_error, std::string_view log_error) {
+                       std::string_view program, std::string_view output_error,
+                       std::string_view log_error) {
   Reporter reporter;
   if (settings.log_file) {
     reporter.add(std::make_unique<LogFormat>(), OutputFile::create(*settings.log_file, log_error));
   }
-  reporter.add(make_format(settings, palette), OutputFile::standard_output(output_error));
+  reporter.add(make_format(settings, palette, program), OutputFile::standard_output(output_error));
   return reporter;
 }
 
@@ -33,14 +41,15 @@ void Reporter::add(std::unique_ptr<ReportFormat> format, OutputFile file) {
   destinations_.push_back({std::move(format), std::move(file)});
 }
 
-Reporter open_run_reporter(const RunSettings& settings, const Palette& palette) {
+Reporter open_run_reporter(const RunSettings& settings, const Palette& palette,
+                           std::string_view program) {
   const std::string log_error =
       settings.log_file ? "cannot write the log file `" + *settings.log_file + "`: " : "";
-  return open_reporter(settings, palette, standard_output_error, log_error);
+  return open_reporter(settings, palette, program, standard_output_error, log_error);
 }
 
 Reporter open_listing_reporter(const RunSettings& settings) {
-  return open_reporter(settings, {}, listing_error, listing_error);
+  return open_reporter(settings, {}, {}, listing_error, listing_error);
 }
 
 }  // namespace tov

@@ -33,8 +33,9 @@ class Reporter {
 };
 
 // The chosen format on standard output, with the log file (created or
-// emptied now) when one is asked for.
-Reporter open_run_reporter(const RunSettings& settings, const Palette& palette);
+// emptied now) when one is asked for. `program` names the JUnit suite.
+Reporter open_run_reporter(const RunSettings& settings, const Palette& palette,
+                           std::string_view program);
 // The same for a listing, whose errors read "io error when listing tests: ...".
 Reporter open_listing_reporter(const RunSettings& settings);
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "runner/reporting/run_tally.hpp"
 #include "runner/running/check_result.hpp"
@@ -13,11 +15,13 @@ namespace tov {
 
 struct RunStarted {
   std::size_t selected;
+  std::optional<std::uint64_t> shuffle_seed;  // when checks start shuffled
 };
 
 struct CheckStarted {
   const SelectedCheck& check;
   bool one_at_a_time;  // its result follows before the next check starts
+  bool runs;           // false when it is reported ignored without running
 };
 
 struct CheckFinished {

@@ -41,10 +41,11 @@ class Scheduler {
   };
 
   bool one_at_a_time() const { return plan_.thread_count == 1; }
+  bool runs(const SelectedCheck& check) const { return run_checks_ && !check.ignore; }
 
   void run_one_at_a_time(const std::vector<SelectedCheck>& selected) {
     for (std::size_t index = 0; index < selected.size(); ++index) {
-      reporter_.report(CheckStarted{selected[index], true});
+      reporter_.report(CheckStarted{selected[index], true, runs(selected[index])});
       if (auto completed = start(selected[index], index)) {
         report(*completed);
       } else {
@@ -57,7 +58,7 @@ class Scheduler {
     std::size_t next = 0;
     while (next < selected.size() || !running_.empty()) {
       while (running_.size() < plan_.thread_count && next < selected.size()) {
-        reporter_.report(CheckStarted{selected[next], false});
+        reporter_.report(CheckStarted{selected[next], false, runs(selected[next])});
         if (auto completed = start(selected[next], next)) report(*completed);
         ++next;
       }
@@ -76,9 +77,7 @@ class Scheduler {
   // Starts `check`. Returns its result when that is known at once: it is
   // ignored, or it had to run on this thread for want of another.
   std::optional<CompletedCheck> start(const SelectedCheck& check, std::size_t index) {
-    if (!run_checks_ || check.ignore) {
-      return CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}};
-    }
+    if (!runs(check)) return CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}};
     // Workers share the channel, so one still running when a run ends early
     // on an error has somewhere to send its result.
     auto started = NamedThread::start(

@@ -130,22 +130,21 @@ void reject_repeated_options(const Scan& scan) {
   }
 }
 
-// Experimental features have no implementation in this build yet; with the
-// switch they are still refused, by name.
-std::string experimental_refusal(std::string_view what, bool switch_on) {
-  return std::string(what) + (switch_on ? " is not available in this build yet"
-                                        : " is experimental and needs `--experimental`");
+std::string experimental_refusal(std::string_view what) {
+  return std::string(what) + " is experimental and needs `--experimental`";
 }
 
+// Experimental options need the switch, and the switch needs the marker.
 void reject_experimental_options(const Scan& scan, const RunnerEnvironment& environment) {
   const bool switch_on = scan.given(OptionId::Experimental);
   if (switch_on && environment.experimental != "1") {
     fail("the option `--experimental` is only accepted while TOV_EXPERIMENTAL=1 is set");
   }
+  if (switch_on) return;
   for (const OptionId id : {OptionId::ReportTime, OptionId::Shuffle, OptionId::ShuffleSeed}) {
     if (scan.given(id)) {
       const std::string name(option_definition(id).long_name);
-      fail(experimental_refusal("the option `--" + name + "`", switch_on));
+      fail(experimental_refusal("the option `--" + name + "`"));
     }
   }
 }
@@ -176,9 +175,22 @@ OutputFormat format_setting(const Scan& scan) {
   if (*format == "pretty") return OutputFormat::Pretty;
   if (*format == "terse") return OutputFormat::Terse;
   if (*format == "json" || *format == "junit") {
-    fail(experimental_refusal("the format `" + *format + "`", scan.given(OptionId::Experimental)));
+    if (!scan.given(OptionId::Experimental)) fail(experimental_refusal("the format `" + *format + "`"));
+    return *format == "json" ? OutputFormat::Json : OutputFormat::Junit;
   }
   fail("argument for --format must be pretty, terse, json or junit (was " + *format + ")");
+}
+
+// A decimal number of 64 bits, without sign.
+std::optional<std::uint64_t> shuffle_seed_setting(const Scan& scan) {
+  const auto text = scan.value(OptionId::ShuffleSeed);
+  if (!text) return std::nullopt;
+  const auto parsed = parse_count(*text);
+  if (text->starts_with('+') || std::holds_alternative<CountParseError>(parsed)) {
+    fail("argument for --shuffle-seed must be a decimal number from 0 to 18446744073709551615 "
+         "(was " + *text + ")");
+  }
+  return std::get<std::size_t>(parsed);
 }
 
 RunSettings derive_settings(Scan scan) {
@@ -189,6 +201,9 @@ RunSettings derive_settings(Scan scan) {
   settings.thread_count = thread_count_setting(scan);
   settings.colour = colour_setting(scan);
   settings.format = format_setting(scan);
+  settings.shuffle_seed = shuffle_seed_setting(scan);
+  settings.shuffle = settings.shuffle_seed.has_value() || scan.given(OptionId::Shuffle);
+  settings.report_time = scan.given(OptionId::ReportTime);
 
   settings.ignored_mode = scan.given(OptionId::IncludeIgnored) ? IgnoredMode::IncludeIgnored
                           : scan.given(OptionId::Ignored)      ? IgnoredMode::OnlyIgnored

@@ -77,8 +77,8 @@ inline constexpr std::array<OptionDefinition, 20> option_table{{
      "Configure formatting of output:\n"
      "pretty = one line per test (default);\n"
      "terse = one character per test;\n"
-     "json = one JSON object per event (experimental);\n"
-     "junit = a JUnit XML report (experimental)"},
+     "json = one JSON object per line for each event (experimental);\n"
+     "junit = one JUnit XML document after the run (experimental)"},
     {OptionId::ShowOutput, "show-output", '\0', "", false, OptionShown::Always,
      "Show captured stdout of successful tests"},
     {OptionId::Experimental, "experimental", '\0', "", false, OptionShown::AsExperimental,
@@ -86,9 +86,9 @@ inline constexpr std::array<OptionDefinition, 20> option_table{{
     {OptionId::ReportTime, "report-time", '\0', "", false, OptionShown::AsExperimental,
      "Show the execution time of each test"},
     {OptionId::Shuffle, "shuffle", '\0', "", false, OptionShown::AsExperimental,
-     "Run tests in random order"},
+     "Start tests in an order drawn from a seed that is printed"},
     {OptionId::ShuffleSeed, "shuffle-seed", '\0', "SEED", false, OptionShown::AsExperimental,
-     "Run tests in random order, shuffled with SEED"},
+     "Start tests in the order SEED (a number) gives"},
 }};
 
 // The table is indexed by OptionId: its order must follow the enumeration's.

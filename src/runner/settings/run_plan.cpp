@@ -52,7 +52,7 @@ std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool 
 }
 
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
-                   bool output_is_terminal, TerminalLookup lookup) {
+                   bool output_is_terminal, std::uint64_t clock_seed, TerminalLookup lookup) {
   RunPlan plan;
   plan.capture = settle_capture(settings, environment);
   const bool colour_wanted =
@@ -64,6 +64,7 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
   }
   plan.thread_count = settle_thread_count(settings, environment);
   plan.stack_size = worker_stack_size(environment.min_stack, stack_traces_wanted(environment));
+  if (settings.shuffle) plan.shuffle_seed = settings.shuffle_seed.value_or(clock_seed);
   return plan;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@ struct RunPlan {
   std::size_t stack_size = 0;  // of each check's worker thread
   bool capture = true;
   Palette palette;
+  std::optional<std::uint64_t> shuffle_seed;  // when checks start shuffled
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
@@ -32,12 +34,13 @@ std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool 
 
 using TerminalLookup = std::optional<TerminalDescription> (*)(const RunnerEnvironment&);
 
-// Turns the settings, the environment and whether standard output is a
-// terminal into the run's plan. The terminal database is consulted through
-// `lookup`, and only when colour is wanted. Raises a check failure when
+// Turns the settings, the environment, whether standard output is a terminal
+// and a seed from the clock (used when shuffling without a seed of its own)
+// into the run's plan. The terminal database is consulted through `lookup`,
+// and only when colour is wanted. Raises a check failure when
 // TOV_TEST_THREADS decides the thread count and is not a positive integer.
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
-                   bool output_is_terminal,
+                   bool output_is_terminal, std::uint64_t clock_seed,
                    TerminalLookup lookup = find_terminal_description);
 
 }  // namespace tov

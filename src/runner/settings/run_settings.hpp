@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@ namespace tov {
 
 enum class IgnoredMode { Normal, IncludeIgnored, OnlyIgnored };
 enum class ColourMode { Auto, Always, Never };
-enum class OutputFormat { Pretty, Terse };
+enum class OutputFormat { Pretty, Terse, Json, Junit };
 
 // What the command line asks of one process.
 struct RunSettings {
@@ -28,6 +29,10 @@ struct RunSettings {
   OutputFormat format = OutputFormat::Pretty;
   bool show_output = false;
   std::optional<std::string> log_file;
+  // Experimental, behind --experimental.
+  bool report_time = false;
+  bool shuffle = false;                       // start checks in a shuffled order
+  std::optional<std::uint64_t> shuffle_seed;  // given; otherwise one from the clock
 };
 
 // Settings a build may tune but the command line never exposes.

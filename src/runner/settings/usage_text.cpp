@@ -28,6 +28,14 @@ shown only when it fails, or with --show-output. --no-capture, or setting
 TOV_TEST_NOCAPTURE to any value other than "0", lets tests print directly.
 Setting TOV_BACKTRACE=1 adds a stack trace to every failure report.
 
+Experimental features need --experimental, which is accepted only while
+TOV_EXPERIMENTAL=1 is set. --format json writes one JSON object per line for
+each event (suite and test starts, results, timeouts, the suite's end);
+--format junit writes one JUnit XML document after the run. --report-time
+ends each pretty result line with the test's duration ("ok <0.004s>") and
+adds it to the JSON results. --shuffle starts the tests in an order drawn
+from a seed, printed as "shuffle seed: S"; --shuffle-seed S replays it.
+
 Markers a test can carry:
     ignored       not run unless --ignored or --include-ignored is given;
                   a reason, when it has one, is shown with its result

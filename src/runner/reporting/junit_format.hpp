@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "runner/reporting/report_format.hpp"
+
+namespace tov {
+
+// One JUnit XML document after the run, as CI servers read it: a
+// <testsuites> holding one <testsuite> named after the program, with a
+// <testcase> per selected check (classname its module path, name its last
+// segment). A listing is written plain, one "<name>: test" line per check.
+class JunitFormat final : public ReportFormat {
+ public:
+  using ReportFormat::on;
+
+  explicit JunitFormat(std::string suite_name) : suite_name_(std::move(suite_name)) {}
+
+  std::string on(const CheckFinished& event) override;
+  std::string on(const RunFinished& event) override;
+  std::string on(const CheckListed& event) override;
+
+ private:
+  std::string suite_name_;
+  std::vector<std::string> testcases_;  // in the order results arrived
+};
+
+// `text` fit for XML character data, or an attribute value: invalid UTF-8 and
+// characters XML 1.0 cannot hold become U+FFFD; markup characters are
+// escaped, and so are the line ends and tabs a parser would not keep.
+std::string xml_text(std::string_view text, bool in_attribute = false);
+
+}  // namespace tov

@@ -1,0 +1,21 @@
+#include "runner/reporting/seconds_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tov {
+
+std::string seconds_text(std::chrono::duration<double> elapsed, int decimals) {
+  unsigned long long scale = 1;
+  for (int place = 0; place < decimals; ++place) scale *= 10;
+  const auto units = static_cast<unsigned long long>(
+      std::llround(std::max(elapsed.count(), 0.0) * static_cast<double>(scale)));
+  std::string text = std::to_string(units / scale);
+  if (decimals == 0) return text;
+  const std::string fraction = std::to_string(units % scale);
+  return text.append(".")
+      .append(static_cast<std::size_t>(decimals) - fraction.size(), '0')
+      .append(fraction);
+}
+
+}  // namespace tov
