@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "blocked_data/block_coordinates.hpp"
+
+namespace layout_tool {
+
+// A layout and a matrix shape.
+struct Shape {
+  blocked_data::BlockLayout layout;
+  std::uint16_t rows;
+  std::uint16_t columns;
+
+  std::size_t elements() const { return std::size_t{rows} * columns; }
+};
+
+using Mapping = std::function<blocked_data::Coordinates(blocked_data::BlockLayout, std::uint16_t,
+                                                        std::uint16_t, std::uint16_t)>;
+
+// Where every index of a shape's buffer goes: the pair of each index in
+// order, or the message of the guard that stopped the mapping, with the
+// index it stopped at.
+struct BufferMap {
+  Shape shape;
+  std::vector<blocked_data::Coordinates> pairs;  // by index, up to the failure
+  std::optional<std::string> failure;
+  std::size_t failed_index = 0;
+
+  // The index each matrix element holds, row after row; nullopt for an
+  // element no index reaches (the first index when several do).
+  std::vector<std::optional<std::size_t>> index_of_element() const;
+};
+
+// Maps every index of `shape` with `mapping` (block_coordinates unless a
+// caller brings another), catching the failure a guard raises.
+BufferMap map_buffer(const Shape& shape, const Mapping& mapping = blocked_data::block_coordinates);
+
+}  // namespace layout_tool

@@ -1,0 +1,102 @@
+#include "layout_tool/tool_command_line.hpp"
+
+#include "layout_tool/layout_names.hpp"
+
+namespace layout_tool {
+namespace {
+
+// The buffer index is 16 bits wide: a buffer holds at most 65536 elements.
+constexpr std::size_t largest_buffer = 65536;
+
+std::uint16_t count_argument(const std::string& what, const std::string& text) {
+  const bool digits_only = !text.empty() && text.size() <= 5 &&
+                           text.find_first_not_of("0123456789") == std::string::npos;
+  const unsigned long value = digits_only ? std::stoul(text) : 0;
+  if (value < 1 || value > 65535) {
+    throw UsageError(what + " must be a decimal number from 1 to 65535 (was `" + text + "`)");
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+Shape shape_argument(const std::vector<std::string>& words) {
+  const auto layout = layout_named(words[0]);
+  if (!layout) {
+    std::string names;
+    for (const auto& named : layouts) names += (names.empty() ? "" : ", ") + std::string(named.name);
+    throw UsageError("unknown layout `" + words[0] + "`; the layouts are " + names);
+  }
+  const Shape shape{*layout, count_argument("ROWS", words[1]), count_argument("COLUMNS", words[2])};
+  if (shape.elements() > largest_buffer) {
+    throw UsageError(std::to_string(shape.rows) + " x " + std::to_string(shape.columns) + " = " +
+                     std::to_string(shape.elements()) +
+                     " elements do not fit the 16-bit buffer index (at most 65536)");
+  }
+  return shape;
+}
+
+}  // namespace
+
+ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
+                               const std::vector<Shape>& verified_by_default) {
+  if (arguments.empty()) throw UsageError("a command is missing: show, draw or verify");
+  ToolCommand command;
+  std::vector<std::string> words;
+  for (std::size_t index = 1; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    if (argument == "--by-index" && arguments[0] == "show") {
+      command.by_index = true;
+    } else if (argument == "-o" && arguments[0] == "draw") {
+      if (++index == arguments.size()) throw UsageError("-o needs the SVG file to write");
+      command.output = arguments[index];
+    } else if (argument.starts_with("-") && argument.size() > 1) {
+      throw UsageError("unknown option `" + argument + "` for " + arguments[0]);
+    } else {
+      words.push_back(argument);
+    }
+  }
+  const std::string& name = arguments[0];
+  if (name == "-h" || name == "--help") return command;
+  if (name == "verify" && words.empty()) {
+    command.kind = ToolCommand::Kind::Verify;
+    command.shapes = verified_by_default;
+    return command;
+  }
+  if (name != "show" && name != "draw" && name != "verify") {
+    throw UsageError("unknown command `" + name + "`: show, draw or verify");
+  }
+  if (words.size() != 3) {
+    throw UsageError(name + " takes LAYOUT ROWS COLUMNS (" + std::to_string(words.size()) +
+                     " given)");
+  }
+  command.kind = name == "show"   ? ToolCommand::Kind::Show
+                 : name == "draw" ? ToolCommand::Kind::Draw
+                                  : ToolCommand::Kind::Verify;
+  if (command.kind == ToolCommand::Kind::Draw && command.output.empty()) {
+    throw UsageError("draw needs -o FILE.svg");
+  }
+  command.shapes.push_back(shape_argument(words));
+  return command;
+}
+
+std::string tool_usage(const std::string& program) {
+  return "Usage: " + program + " COMMAND [ARGUMENTS]\n\n"
+         "See how a blocked layout stores a matrix, and whether it stores every\n"
+         "element exactly once.\n\n"
+         "Commands:\n"
+         "    show LAYOUT ROWS COLUMNS [--by-index]\n"
+         "                    the matrix as a grid of the buffer index each element\n"
+         "                    holds; --by-index: the buffer in order, 16 indices to a\n"
+         "                    line, with the (row, column) each holds\n"
+         "    draw LAYOUT ROWS COLUMNS -o FILE.svg\n"
+         "                    an SVG picture of the matrix and the buffer, coloured\n"
+         "                    by the block or panel that holds each element\n"
+         "    verify [LAYOUT ROWS COLUMNS]\n"
+         "                    whether the layout is a bijection onto the matrix, and\n"
+         "                    where not, why; without arguments, the self-check's six\n"
+         "                    shapes. Status 0 when all are, 1 when one is not\n\n"
+         "LAYOUT is one of AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16;\n"
+         "ROWS and COLUMNS are numbers from 1 to 65535 whose product is at most\n"
+         "65536. A bad command line is one error line and status 2.\n";
+}
+
+}  // namespace layout_tool

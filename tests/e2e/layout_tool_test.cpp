@@ -1,0 +1,142 @@
+// tov-layout as a user runs it: its commands, its usage errors, the SVG files
+// it writes, and the pictures in docs/ that it draws.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "e2e/programs.hpp"
+
+namespace tov::testing {
+namespace {
+
+ChildResult tool(std::vector<std::string> arguments) {
+  return run_child(layout_tool_program, {.arguments = std::move(arguments), .argument0 = "tov-layout"});
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class LayoutTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("tov-layout-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(LayoutTool, BadCommandLinesAreOneErrorLineAndStatus2) {
+  const std::string layouts = "AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{}, "a command is missing: show, draw or verify"},
+      {{"list"}, "unknown command `list`: show, draw or verify"},
+      {{"show", "AmpD4", "4", "4"}, "unknown layout `AmpD4`; the layouts are " + layouts},
+      {{"show", "ampa8", "4", "4"}, "unknown layout `ampa8`; the layouts are " + layouts},
+      {{"show", "AmpA8", "0", "4"}, "ROWS must be a decimal number from 1 to 65535 (was `0`)"},
+      {{"show", "AmpA8", "4", "65536"},
+       "COLUMNS must be a decimal number from 1 to 65535 (was `65536`)"},
+      {{"show", "AmpA8", "+4", "4"}, "ROWS must be a decimal number from 1 to 65535 (was `+4`)"},
+      {{"show", "AmpA8", "4", "x"}, "COLUMNS must be a decimal number from 1 to 65535 (was `x`)"},
+      {{"show", "AmpA8", "", "4"}, "ROWS must be a decimal number from 1 to 65535 (was ``)"},
+      {{"show", "AmpA8", "257", "256"},
+       "257 x 256 = 65792 elements do not fit the 16-bit buffer index (at most 65536)"},
+      {{"show", "AmpA8", "4"}, "show takes LAYOUT ROWS COLUMNS (2 given)"},
+      {{"verify", "AmpA8"}, "verify takes LAYOUT ROWS COLUMNS (1 given)"},
+      {{"show", "AmpA8", "4", "4", "--wide"}, "unknown option `--wide` for show"},
+      {{"verify", "--by-index"}, "unknown option `--by-index` for verify"},
+      {{"draw", "AmpA8", "4", "4"}, "draw needs -o FILE.svg"},
+      {{"draw", "AmpA8", "4", "4", "-o"}, "-o needs the SVG file to write"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const ChildResult result = tool(arguments);
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "error: " + message + "\n");
+    EXPECT_EQ(result.exit_status, 2);
+  }
+  const ChildResult help = tool({"--help"});
+  EXPECT_EQ(help.out.rfind("Usage: tov-layout COMMAND [ARGUMENTS]\n", 0), 0u);
+  EXPECT_EQ(help.exit_status, 0);
+}
+
+TEST_F(LayoutTool, VerifiesTheSelfChecksShapesAndShowsGridsAndIndexLists) {
+  const ChildResult verified = tool({"verify"});
+  EXPECT_EQ(verified.out,
+            "AmpA8, 128 rows x 32 columns: a bijection, 4096 indices onto 4096 elements\n"
+            "AmpA16, 128 rows x 32 columns: a bijection, 4096 indices onto 4096 elements\n"
+            "AmpB8x16, 32 rows x 64 columns: a bijection, 2048 indices onto 2048 elements\n"
+            "AmpB16x16, 32 rows x 64 columns: a bijection, 2048 indices onto 2048 elements\n"
+            "AmpC16, 128 rows x 64 columns: a bijection, 8192 indices onto 8192 elements\n"
+            "AmpC16F16, 128 rows x 64 columns: a bijection, 8192 indices onto 8192 elements\n");
+  EXPECT_EQ(verified.exit_status, 0);
+
+  // A B layout with fewer rows than its micro dimension divides by zero.
+  const ChildResult broken = tool({"verify", "AmpB16x16", "8", "16"});
+  EXPECT_EQ(broken.out, "AmpB16x16, 8 rows x 16 columns: not a bijection: the mapping fails at "
+                        "index 0: attempt to divide by zero\n");
+  EXPECT_EQ(broken.err, "");
+  EXPECT_EQ(broken.exit_status, 1);
+
+  const ChildResult wide = tool({"show", "AmpA8", "8", "64"});
+  EXPECT_EQ(wide.exit_status, 0);
+  std::istringstream lines(wide.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("AmpA8") && !line.starts_with("(columns")) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
+  EXPECT_NE(wide.out.find("\n(columns 19 to 63 not shown: the grid is wider than 80 characters)\n"),
+            std::string::npos)
+      << wide.out;
+  const ChildResult listed = tool({"show", "AmpC16", "1", "16", "--by-index"});
+  EXPECT_NE(listed.out.find(" 0: (0, 0) (0, 1) (0, 8) (0, 9) (0, 2)"), std::string::npos);
+}
+
+TEST_F(LayoutTool, DrawsWellFormedSvgWholeOrNotAtAll) {
+  const std::filesystem::path picture = directory_ / "c16.svg";
+  const ChildResult drawn = tool({"draw", "AmpC16", "16", "32", "-o", picture.string()});
+  EXPECT_EQ(drawn.exit_status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, "");
+  const ChildResult checked = run_child("/usr/bin/xmllint", {.arguments = {"--noout", picture.string()}});
+  EXPECT_EQ(checked.exit_status, 0) << checked.err;
+  EXPECT_NE(file_text(picture).find(">AmpC16, 16 rows x 32 columns</text>"), std::string::npos);
+
+  const std::filesystem::path nowhere = directory_ / "missing" / "c16.svg";
+  const ChildResult failed = tool({"draw", "AmpC16", "16", "32", "-o", nowhere.string()});
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_EQ(failed.err, "error: cannot write `" + nowhere.string() +
+                            "`: No such file or directory (os error 2)\n");
+  EXPECT_FALSE(std::filesystem::exists(nowhere.parent_path()));
+  // Nothing but the finished picture is left behind.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory_)) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(LayoutTool, ThePicturesInDocsAreWhatTheToolDrawsToday) {
+  for (const auto& [layout, rows, columns] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"AmpA8", "16", "16"}, {"AmpA16", "16", "32"}, {"AmpB8x16", "16", "32"},
+           {"AmpB16x16", "32", "32"}, {"AmpC16", "16", "32"}, {"AmpC16F16", "16", "32"}}) {
+    const std::filesystem::path picture = directory_ / (layout + ".svg");
+    ASSERT_EQ(tool({"draw", layout, rows, columns, "-o", picture.string()}).exit_status, 0);
+    EXPECT_EQ(file_text(picture),
+              file_text(std::filesystem::path(TOV_SOURCE_DIR) / "docs" / (layout + ".svg")))
+        << layout << ": redraw docs/ with tov-layout";
+  }
+}
+
+}  // namespace
+}  // namespace tov::testing
