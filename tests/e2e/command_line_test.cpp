@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "e2e/programs.hpp"
+#include "support/temporary_directory.hpp"
 #include "support/source_text.hpp"
 
 namespace tov::testing {
@@ -136,24 +137,7 @@ TEST(CommandLineEndToEnd, InvalidThreadCountVariableStopsTheRunBeforeAnyReport) 
   EXPECT_EQ(normalised(unset.out), passing_report);
 }
 
-class LogFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tov-log-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
-  static std::string contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-  }
-
-  std::filesystem::path directory_;
-};
+using LogFile = TemporaryDirectory;
 
 constexpr std::string_view deprecation = "warning: `--logfile` is deprecated";
 
@@ -166,18 +150,18 @@ TEST_F(LogFile, RunLogsOneLinePerResultAfterEmptyingTheFile) {
   EXPECT_EQ(normalised(result.out), passing_report);
   EXPECT_EQ(result.err, deprecation);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(contents(path("run.log")), "ok " + check_name + "\n");
+  EXPECT_EQ(file_contents(path("run.log")), "ok " + check_name + "\n");
 
   const ChildResult bench =
       run_child(self_check, {.arguments = {"--bench", "--logfile=" + path("bench.log")}});
-  EXPECT_EQ(contents(path("bench.log")), "ignored " + check_name + "\n");
+  EXPECT_EQ(file_contents(path("bench.log")), "ignored " + check_name + "\n");
 }
 
 TEST_F(LogFile, ListingLogsEachListedCheck) {
   const ChildResult result =
       run_child(self_check, {.arguments = {"--list", "--logfile", path("list.log")}});
   EXPECT_EQ(result.out, check_name + ": test\n\n1 test, 0 benchmarks\n");
-  EXPECT_EQ(contents(path("list.log")), "test " + check_name + "\n");
+  EXPECT_EQ(file_contents(path("list.log")), "test " + check_name + "\n");
 }
 
 TEST_F(LogFile, LogThatCannotBeCreatedEndsTheProcessAfterTheWarning) {

@@ -2,13 +2,11 @@
 // it writes, and the pictures in docs/ that it draws.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "e2e/programs.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace tov::testing {
 namespace {
@@ -17,25 +15,7 @@ ChildResult tool(std::vector<std::string> arguments) {
   return run_child(layout_tool_program, {.arguments = std::move(arguments), .argument0 = "tov-layout"});
 }
 
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-class LayoutTool : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tov-layout-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::filesystem::path directory_;
-};
+using LayoutTool = TemporaryDirectory;
 
 TEST_F(LayoutTool, BadCommandLinesAreOneErrorLineAndStatus2) {
   const std::string layouts = "AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16";
@@ -111,7 +91,7 @@ TEST_F(LayoutTool, DrawsWellFormedSvgWholeOrNotAtAll) {
   EXPECT_EQ(drawn.out, "");
   const ChildResult checked = run_child("/usr/bin/xmllint", {.arguments = {"--noout", picture.string()}});
   EXPECT_EQ(checked.exit_status, 0) << checked.err;
-  EXPECT_NE(file_text(picture).find(">AmpC16, 16 rows x 32 columns</text>"), std::string::npos);
+  EXPECT_NE(file_contents(picture).find(">AmpC16, 16 rows x 32 columns</text>"), std::string::npos);
 
   const std::filesystem::path nowhere = directory_ / "missing" / "c16.svg";
   const ChildResult failed = tool({"draw", "AmpC16", "16", "32", "-o", nowhere.string()});
@@ -132,8 +112,8 @@ TEST_F(LayoutTool, ThePicturesInDocsAreWhatTheToolDrawsToday) {
            {"AmpB16x16", "32", "32"}, {"AmpC16", "16", "32"}, {"AmpC16F16", "16", "32"}}) {
     const std::filesystem::path picture = directory_ / (layout + ".svg");
     ASSERT_EQ(tool({"draw", layout, rows, columns, "-o", picture.string()}).exit_status, 0);
-    EXPECT_EQ(file_text(picture),
-              file_text(std::filesystem::path(TOV_SOURCE_DIR) / "docs" / (layout + ".svg")))
+    EXPECT_EQ(file_contents(picture),
+              file_contents(std::filesystem::path(TOV_SOURCE_DIR) / "docs" / (layout + ".svg")))
         << layout << ": redraw docs/ with tov-layout";
   }
 }

@@ -2,7 +2,6 @@
 // the JUnit document, per-check times and shuffled order.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "e2e/programs.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace tov::testing {
 namespace {
@@ -129,10 +129,9 @@ TEST(JsonFormat, ListingIsOneDiscoveredEventPerCheck) {
   EXPECT_EQ(names, plain.out);
 }
 
-TEST(JunitFormat, ReportsAreValidAgainstTheSchemaForEveryOutcome) {
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("tov-junit-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(directory);
+using JunitFormat = TemporaryDirectory;
+
+TEST_F(JunitFormat, ReportsAreValidAgainstTheSchemaForEveryOutcome) {
   struct Case {
     std::string program;
     std::vector<std::string> arguments;
@@ -164,7 +163,7 @@ TEST(JunitFormat, ReportsAreValidAgainstTheSchemaForEveryOutcome) {
     for (const std::string& piece : test.expected) {
       EXPECT_NE(result.out.find(piece), std::string::npos) << piece << "\n" << result.out;
     }
-    const std::filesystem::path report = directory / ("report-" + std::to_string(index) + ".xml");
+    const std::filesystem::path report = directory_ / ("report-" + std::to_string(index) + ".xml");
     std::ofstream(report, std::ios::binary) << result.out;
     const ChildResult validation = run_child(
         "/usr/bin/xmllint",
@@ -173,7 +172,6 @@ TEST(JunitFormat, ReportsAreValidAgainstTheSchemaForEveryOutcome) {
     EXPECT_EQ(validation.exit_status, 0) << validation.err;
     EXPECT_EQ(validation.err, report.string() + " validates\n");
   }
-  std::filesystem::remove_all(directory);
 }
 
 // The names in the order the checks started, from the JSON stream.
