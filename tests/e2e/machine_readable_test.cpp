@@ -115,6 +115,17 @@ TEST(JsonFormat, EveryLineParsesAndTheEventsAgreeWithThePrettyReport) {
   }
 }
 
+TEST(JsonFormat, ALongRunningCheckIsATimeoutEvent) {
+  const ChildResult result = run_fixture(
+      {"--format", "json", "--ignored", "--exact", "fixture::runs_long", "--test-threads", "2"});
+  const std::vector<json> events = json_lines(result.out);
+  ASSERT_EQ(events.size(), 5u) << result.out;
+  EXPECT_EQ(events[1], json({{"type", "test"}, {"event", "started"}, {"name", "fixture::runs_long"}}));
+  EXPECT_EQ(events[2], json({{"type", "test"}, {"event", "timeout"}, {"name", "fixture::runs_long"}}));
+  EXPECT_EQ(events[3]["event"], "ok");
+  EXPECT_EQ(events[4]["type"], "suite");
+}
+
 TEST(JsonFormat, ListingIsOneDiscoveredEventPerCheck) {
   const ChildResult result = run_fixture({"--list", "--format", "json"});
   const ChildResult plain = run_fixture({"--list", "-q"});
