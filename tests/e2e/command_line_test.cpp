@@ -168,15 +168,19 @@ TEST_F(LogFile, LogThatCannotBeCreatedEndsTheProcessAfterTheWarning) {
   const std::string missing = path("no-such-folder/run.log");
   const ChildResult run = run_child(self_check, {.arguments = {"--logfile", missing}});
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, std::string(deprecation) + "error: cannot write the log file `" + missing +
-                         "`: No such file or directory (os error 2)\n");
+  // Appended piece by piece: GCC 12 misreads the bounds of a long chain of +.
+  const std::string run_error = std::string(deprecation)
+                                    .append("error: cannot write the log file `")
+                                    .append(missing)
+                                    .append("`: No such file or directory (os error 2)\n");
+  EXPECT_EQ(run.err, run_error);
   EXPECT_EQ(run.exit_status, failure_status);
 
   const ChildResult listing = run_child(self_check, {.arguments = {"--list", "--logfile", missing}});
   EXPECT_EQ(listing.out, "");
-  EXPECT_EQ(listing.err, std::string(deprecation) +
-                             "error: io error when listing tests: No such file or directory (os "
-                             "error 2)\n");
+  EXPECT_EQ(listing.err,
+            std::string(deprecation)
+                .append("error: io error when listing tests: No such file or directory (os error 2)\n"));
   EXPECT_EQ(listing.exit_status, failure_status);
 }
 
