@@ -68,6 +68,7 @@ void run_generated_checks(benchmark::State& state) {
     reporter.add(std::make_unique<tov::PrettyFormat>(tov::Palette(), false),
                  tov::OutputFile::create("/dev/null", "/dev/null: "));
     tov::RunTally tally;
+    tally.selected = checks.selected.size();
     const std::size_t before = allocated_bytes.load();
     tov::schedule_checks(checks.selected, true, plan, tuning, reporter, tally);
     bytes = allocated_bytes.load() - before;

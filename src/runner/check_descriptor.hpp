@@ -55,6 +55,8 @@ struct CheckDescriptor {
   bool build_only = false;
   CheckKind kind = CheckKind::Other;
   CheckEntry entry;
+
+  constexpr bool is_benchmark() const { return entry.kind == CheckEntry::Kind::Benchmark; }
 };
 
 }  // namespace tov

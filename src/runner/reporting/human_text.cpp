@@ -75,8 +75,8 @@ std::string run_end_text(const RunFinished& event, const Palette& palette, bool 
 }
 
 std::string listed_line(const CheckListed& event) {
-  const bool benchmark = event.check.descriptor->entry.kind == CheckEntry::Kind::Benchmark;
-  return std::string(event.check.descriptor->name) + (benchmark ? ": benchmark\n" : ": test\n");
+  return std::string(event.check.descriptor->name) +
+         (event.check.descriptor->is_benchmark() ? ": benchmark\n" : ": test\n");
 }
 
 }  // namespace tov

@@ -79,8 +79,7 @@ std::string JsonFormat::on(const RunFinished& event) {
 }
 
 std::string JsonFormat::on(const CheckListed& event) {
-  const bool benchmark = event.check.descriptor->entry.kind == CheckEntry::Kind::Benchmark;
-  return std::string("{\"type\":\"") + (benchmark ? "bench" : "test") +
+  return std::string("{\"type\":\"") + (event.check.descriptor->is_benchmark() ? "bench" : "test") +
          "\",\"event\":\"discovered\"," + name_field(event.check) + "}\n";
 }
 

@@ -9,8 +9,7 @@ void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettin
   Reporter reporter = open_listing_reporter(settings);
   ListingFinished counts{0, 0};
   for (const SelectedCheck& check : select_checks(checks, settings)) {
-    ++(check.descriptor->entry.kind == CheckEntry::Kind::Benchmark ? counts.benchmarks
-                                                                   : counts.tests);
+    ++(check.descriptor->is_benchmark() ? counts.benchmarks : counts.tests);
     reporter.report(CheckListed{check});
   }
   reporter.report(counts);

@@ -22,8 +22,8 @@ std::string LogFormat::on(const CheckFinished& event) {
 }
 
 std::string LogFormat::on(const CheckListed& event) {
-  const bool benchmark = event.check.descriptor->entry.kind == CheckEntry::Kind::Benchmark;
-  return (benchmark ? "benchmark " : "test ") + std::string(event.check.descriptor->name) + "\n";
+  return (event.check.descriptor->is_benchmark() ? "benchmark " : "test ") +
+         std::string(event.check.descriptor->name) + "\n";
 }
 
 }  // namespace tov

@@ -24,7 +24,6 @@ class Scheduler {
       : run_checks_(run_checks), plan_(plan), tuning_(tuning), reporter_(reporter), tally_(tally) {}
 
   void run(const std::vector<SelectedCheck>& selected) {
-    selected_ = selected.size();
     if (one_at_a_time()) {
       run_one_at_a_time(selected);
     } else {
@@ -122,7 +121,8 @@ class Scheduler {
 
   void report(const CompletedCheck& completed) {
     tally_.record(completed);
-    reporter_.report(CheckFinished{completed, tally_.reported(), selected_, one_at_a_time()});
+    reporter_.report(
+        CheckFinished{completed, tally_.reported(), tally_.selected, one_at_a_time()});
   }
 
   bool run_checks_;
@@ -130,7 +130,6 @@ class Scheduler {
   const RunnerTuning& tuning_;
   Reporter& reporter_;
   RunTally& tally_;
-  std::size_t selected_ = 0;
   std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
   std::map<std::size_t, Running> running_;
 };
