@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
-#include "process/utf8.hpp"
 #include "runner/reporting/json_format.hpp"
 #include "runner/reporting/junit_format.hpp"
 #include "runner/reporting/seconds_text.hpp"
@@ -26,11 +24,8 @@ TEST(JsonString, EscapesWhatJsonCannotHoldAndReplacesInvalidUtf8) {
       {"bad \xff\xfe caf\xC3\xA9", "\"bad \xEF\xBF\xBD\xEF\xBF\xBD caf\xC3\xA9\""},
       {"\x7f", "\"\x7f\""},
   };
-  for (const auto& [text, quoted] : cases) {
-    EXPECT_EQ(tov::json_string(text), quoted);
-    // A JSON parser reads back the text, invalid bytes replaced.
-    EXPECT_EQ(nlohmann::json::parse(quoted).get<std::string>(), tov::to_utf8_lossy(text));
-  }
+  // The end-to-end tests read such strings back with a JSON parser.
+  for (const auto& [text, quoted] : cases) EXPECT_EQ(tov::json_string(text), quoted);
 }
 
 TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
