@@ -50,10 +50,12 @@ TEST(Palette, SetsColourOnlyWithSetabAndEnoughColoursButAlwaysResets) {
 
 TEST(Palette, NeverExpandsACapabilityThatTakesAStringParameter) {
   for (const char* numbers : {"\x1b[3%p1%dm", "%%s%p1%d", "%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m",
-                              "%p1%:-5d", "%p1%02x", ""}) {
+                              "%p1%:-5d", "%p1%02x", "", "%Pa%ga%'x'%c%i%p2%p1%+%d"}) {
     EXPECT_TRUE(tov::takes_only_numbers(numbers)) << numbers;
   }
-  for (const char* strings : {"\x1b[3%p1%sm", "%p1%l%d", "%p1%:-10s", "%p1%5.2s", "%%%p1%s"}) {
+  for (const char* strings : {"\x1b[3%p1%sm", "%p1%l%d", "%p1%:-10s", "%p1%5.2s", "%%%p1%s",
+                              // Found by fuzzing: "%" as a parameter number, then %l.
+                              "%p%%l7", "%p", "%P", "%'a", "%{12", "%", "%z"}) {
     EXPECT_FALSE(tov::takes_only_numbers(strings)) << strings;
   }
   auto hostile = eight_colours();

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cctype>
 
 namespace tov {
 namespace {
@@ -35,22 +34,44 @@ const TerminfoLibrary* terminfo_library() {
 }
 
 bool takes_only_numbers(std::string_view capability) {
+  // Reads the operators as the expansion does, so that what it takes for an
+  // operand is never mistaken for an operator here (in "%p%%l" the "%" is
+  // the parameter's number and "%l" an operator). Anything unusual refuses
+  // the capability.
+  const auto is = [&](std::size_t at, std::string_view set) {
+    return at < capability.size() && set.find(capability[at]) != std::string_view::npos;
+  };
+  constexpr std::string_view digits = "0123456789";
+  constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (std::size_t at = capability.find('%'); at != std::string_view::npos;
        at = capability.find('%', at)) {
     ++at;
-    if (at < capability.size() && capability[at] == '%') {
+    if (at == capability.size()) return false;
+    const char op = capability[at++];
+    if (op == 'p') {
+      if (!is(at, "123456789")) return false;
       ++at;
+    } else if (op == 'P' || op == 'g') {
+      if (!is(at, letters)) return false;
+      ++at;
+    } else if (op == '\'') {
+      if (!is(at + 1, "'")) return false;
+      at += 2;
+    } else if (op == '{') {
+      while (is(at, digits)) ++at;
+      if (!is(at, "}")) return false;
+      ++at;
+    } else if (std::string_view("%cdoxX+-*/m&|^=><AO!~i?te;").find(op) != std::string_view::npos) {
       continue;
-    }
-    // A printf-like conversion: optional ':', flags, width and precision,
-    // then its letter. %s prints a string parameter, %l measures one.
-    if (at < capability.size() && capability[at] == ':') ++at;
-    while (at < capability.size() &&
-           (std::string_view("-+# .").find(capability[at]) != std::string_view::npos ||
-            std::isdigit(static_cast<unsigned char>(capability[at])) != 0)) {
+    } else if (op == ':' || is(at - 1, "-+# .") || is(at - 1, digits)) {
+      // A printf-like conversion: flags, width and precision, then a number
+      // conversion; %s (a string) refuses.
+      while (is(at, "-+# .") || is(at, digits)) ++at;
+      if (!is(at, "doxXc")) return false;
       ++at;
+    } else {
+      return false;  // %s and %l take strings; anything else is unknown
     }
-    if (at < capability.size() && (capability[at] == 's' || capability[at] == 'l')) return false;
   }
   return true;
 }

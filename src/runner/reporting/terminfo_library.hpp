@@ -22,9 +22,10 @@ struct TerminfoLibrary {
 // Null when the library cannot be loaded: then nothing is coloured.
 const TerminfoLibrary* terminfo_library();
 
-// True when every parameter `capability` uses is a number. The expansion
-// reads a string parameter as a pointer, so a description from outside that
-// asks for one (%s, %l) is never expanded.
+// True when every parameter `capability` uses is a number and every operator
+// is one the expansion knows. The expansion reads a string parameter as a
+// pointer, so a description from outside that asks for one (%s, %l) is never
+// expanded.
 bool takes_only_numbers(std::string_view capability);
 
 // `capability` expanded with up to nine number parameters, or nothing when it
