@@ -50,13 +50,19 @@ std::map<std::string, std::string> failure_blocks(const std::string& report) {
 }
 
 TEST(JsonFormat, EveryLineParsesAndTheEventsAgreeWithThePrettyReport) {
-  const std::vector<std::vector<std::string>> selections{
-      {"--include-ignored", "--exact", "fixture::hostile_text_then_fails", "fixture::passes",
-       "fixture::prints_invalid_utf8_then_fails", "fixture::returns_error_text"},
-      {"--exact", "fixture::ignored_with_reason", "fixture::ignored_plain", "fixture::passes",
-       "fixture::fails_with_multiline_message"},
+  struct Selection {
+    std::vector<std::string> arguments;
+    std::size_t checks;
   };
-  for (const auto& selection : selections) {
+  const std::vector<Selection> selections{
+      {{"--include-ignored", "--exact", "fixture::hostile_text_then_fails", "fixture::passes",
+        "fixture::prints_invalid_utf8_then_fails", "fixture::returns_error_text"},
+       4},
+      {{"--exact", "fixture::ignored_with_reason", "fixture::ignored_plain", "fixture::passes",
+        "fixture::fails_with_multiline_message"},
+       4},
+  };
+  for (const auto& [selection, checks] : selections) {
     SCOPED_TRACE(::testing::PrintToString(selection));
     std::vector<std::string> arguments = selection;
     arguments.insert(arguments.end(), {"--test-threads", "1"});
@@ -67,8 +73,7 @@ TEST(JsonFormat, EveryLineParsesAndTheEventsAgreeWithThePrettyReport) {
     EXPECT_EQ(result.err, "");
     const std::vector<json> events = json_lines(result.out);
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events.front(),
-              json({{"type", "suite"}, {"event", "started"}, {"test_count", selection.size() - 1 - (selection[0] == "--include-ignored")}}));
+    EXPECT_EQ(events.front(), json({{"type", "suite"}, {"event", "started"}, {"test_count", checks}}));
 
     const std::string report = normalised(pretty.out);
     const auto blocks = failure_blocks(report);
