@@ -4,6 +4,7 @@
 #include <map>
 
 #include "layout_tool/layout_names.hpp"
+#include "process/counted.hpp"
 
 namespace layout_tool {
 namespace {
@@ -21,10 +22,6 @@ std::string pair_text(blocked_data::Coordinates pair) {
   return "(" + std::to_string(pair.row) + ", " + std::to_string(pair.column) + ")";
 }
 
-std::string plural(std::size_t count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 // "  and 12 more" when a list was cut.
 std::string more(std::size_t total) {
   return total > listed ? "    and " + std::to_string(total - listed) + " more\n" : "";
@@ -33,8 +30,8 @@ std::string more(std::size_t total) {
 }  // namespace
 
 std::string shape_title(const Shape& shape) {
-  return std::string(name_of(shape.layout)) + ", " + plural(shape.rows, "row") + " x " +
-         plural(shape.columns, "column");
+  return std::string(name_of(shape.layout)) + ", " + tov::counted(shape.rows, "row") + " x " +
+         tov::counted(shape.columns, "column");
 }
 
 std::string grid_text(const BufferMap& map, std::size_t width) {
@@ -112,7 +109,7 @@ Verdict verify(const BufferMap& map) {
   if (distinct_inside == shape.elements() && outside.empty()) {
     const std::string count = std::to_string(shape.elements());
     return {true, title + ": a bijection, " + count + (shape.elements() == 1 ? " index" : " indices") +
-                      " onto " + plural(shape.elements(), "element") + "\n"};
+                      " onto " + tov::counted(shape.elements(), "element") + "\n"};
   }
   std::vector<std::string> missing;
   const auto indices = map.index_of_element();
