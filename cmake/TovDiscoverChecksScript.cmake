@@ -35,8 +35,13 @@ foreach(name IN LISTS all_checks)
   if(name IN_LIST ignored_checks)
     string(APPEND script " DISABLED TRUE")
   endif()
+  # A test passes on the run's own summary, not on the exit status alone: a
+  # check that ends the process early (`_Exit(0)`) prints none. CTest reads
+  # a ";" in these as a list separator, hence the "." before each count.
   if(name IN_LIST EXPECTED_TO_FAIL)
-    string(APPEND script " WILL_FAIL TRUE")
+    string(APPEND script " PASS_REGULAR_EXPRESSION [==[test result: FAILED\\. ]==]")
+  else()
+    string(APPEND script " PASS_REGULAR_EXPRESSION [==[test result: ok\\. [0-9]+ passed. 0 failed. ]==]")
   endif()
   string(APPEND script ")\n")
 endforeach()

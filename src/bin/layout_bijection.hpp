@@ -34,13 +34,15 @@ inline constexpr std::array<LayoutCase, 6> layout_cases{{
 // The distinct pairs a case's mapping produced, as an ordered set of them
 // would hold: pairs inside the matrix in a bitmap over its elements, the rare
 // pairs outside it kept aside. Cheaper than a set by far, with the same count
-// and the same verdict on the bounds.
+// and the same verdict on the bounds. The bitmap holds `Elements` bits, the
+// case's own element count, so that it stays small enough for the smallest
+// worker stack (1 KiB for the largest case, where a bitmap for any shape
+// would take 8 KiB of a 16 KiB stack).
+template <std::size_t Elements>
 class DistinctCoordinates {
  public:
   DistinctCoordinates(std::uint16_t rows, std::uint16_t columns)
-      : rows_(rows), columns_(columns), used_words_((std::size_t{rows} * columns + 63) / 64) {
-    std::fill_n(words_.begin(), used_words_, 0);
-  }
+      : rows_(rows), columns_(columns) {}
 
   void insert(blocked_data::Coordinates pair) {
     // One branch for both bounds: the common case is inside.
@@ -54,9 +56,7 @@ class DistinctCoordinates {
 
   std::size_t size() {
     std::size_t inside = 0;
-    for (std::size_t word = 0; word < used_words_; ++word) {
-      inside += static_cast<std::size_t>(std::popcount(words_[word]));
-    }
+    for (const std::uint64_t word : words_) inside += static_cast<std::size_t>(std::popcount(word));
     std::sort(outside_.begin(), outside_.end());
     outside_.erase(std::unique(outside_.begin(), outside_.end()), outside_.end());
     return inside + outside_.size();
@@ -67,9 +67,7 @@ class DistinctCoordinates {
  private:
   std::uint16_t rows_;
   std::uint16_t columns_;
-  std::size_t used_words_;
-  // rows x columns never exceeds 65535: the element count is guarded.
-  std::array<std::uint64_t, 65536 / 64> words_;
+  std::array<std::uint64_t, (Elements + 63) / 64> words_{};
   std::vector<blocked_data::Coordinates> outside_;
 };
 
@@ -82,7 +80,7 @@ void check_layout_case(Mapping& mapping) {
   constexpr std::uint16_t rows = Case.rows;
   constexpr std::uint16_t columns = Case.columns;
   const std::uint16_t elements = tov::checked_mul(rows, columns);
-  DistinctCoordinates coordinates(rows, columns);
+  DistinctCoordinates<std::size_t{rows} * columns> coordinates(rows, columns);
   for (std::uint32_t linear = 0; linear < elements; ++linear) {
     coordinates.insert(mapping(Case.layout, rows, columns, static_cast<std::uint16_t>(linear)));
   }

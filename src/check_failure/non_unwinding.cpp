@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
@@ -20,20 +21,46 @@ namespace {
   } catch (const CheckFailure& failure) {
     abort_non_unwinding(failure.message(), failure.location());
   } catch (...) {
-    abort_non_unwinding(describe_current_exception(), TOV_CURRENT_LOCATION);
+    // Describing the exception allocates, and the exception may be the
+    // want of memory itself.
+    std::string description;
+    try {
+      description = describe_current_exception();
+    } catch (...) {
+      abort_non_unwinding("uncaught exception (no memory left to describe it)",
+                          TOV_CURRENT_LOCATION);
+    }
+    abort_non_unwinding(description, TOV_CURRENT_LOCATION);
   }
+}
+
+// What the thread captured, written as it stands: nothing here may allocate
+// or wait on the capture buffer, since the thread may have run out of memory.
+void write_captured_output() noexcept {
+  const CaptureHandle capture = current_capture();
+  if (!capture) return;
+  for (const std::string& piece : capture->take_pieces()) {
+    (void)write_all(standard_output_fd, piece);
+  }
+  (void)write_all(standard_output_fd, unfinished_printed_line());
 }
 
 }  // namespace
 
 void abort_non_unwinding(std::string_view message, const SourceLocation& location) {
   // Locked and never released: no other thread's output follows from here.
+  // Both are recursive, so a thread that fails while holding them goes on.
   report_mutex().lock();
   output_mutex().lock();
-  if (const CaptureHandle capture = exchange_current_capture(nullptr)) {
-    (void)write_all(standard_output_fd, capture->take());
+  write_captured_output();
+  try {
+    write_failure_report_to_standard_error(message, location);
+  } catch (...) {
+    // No memory for the report's text: its message alone.
+    (void)write_all(standard_error_fd, "\n");
+    (void)write_all(standard_error_fd, message);
+    (void)write_all(standard_error_fd, "\n");
   }
-  write_failure_report_to_standard_error(message, location);
   (void)write_all(standard_error_fd, "thread caused non-unwinding panic. aborting.\n");
   std::abort();
 }

@@ -1,5 +1,6 @@
 #include "process/capture_buffer.hpp"
 
+#include <numeric>
 #include <utility>
 
 namespace tov {
@@ -9,13 +10,23 @@ thread_local std::string unfinished_line;
 }  // namespace
 
 void CaptureBuffer::append(std::string_view bytes) {
+  // Allocated before the lock: nothing that can throw runs under it, so a
+  // thread that fails for want of memory never leaves it locked.
+  std::list<std::string> piece(1, std::string(bytes));
   std::lock_guard lock(mutex_);
-  bytes_.append(bytes);
+  pieces_.splice(pieces_.end(), piece);
+}
+
+std::list<std::string> CaptureBuffer::take_pieces() noexcept {
+  std::list<std::string> taken;
+  std::lock_guard lock(mutex_);
+  taken.splice(taken.end(), pieces_);
+  return taken;
 }
 
 std::string CaptureBuffer::take() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(bytes_, {});
+  const std::list<std::string> pieces = take_pieces();
+  return std::accumulate(pieces.begin(), pieces.end(), std::string());
 }
 
 CaptureHandle current_capture() noexcept { return thread_capture; }
@@ -43,5 +54,7 @@ void flush_printed_line() {
   thread_capture->append(unfinished_line);
   unfinished_line.clear();
 }
+
+std::string_view unfinished_printed_line() noexcept { return unfinished_line; }
 
 }  // namespace tov

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,15 +10,20 @@
 // shared by the check's thread and the threads it starts.
 namespace tov {
 
-// Appends from several threads are serialised.
+// Appends from several threads are serialised. Nothing that allocates runs
+// under the lock, so a thread that runs out of memory while appending cannot
+// leave it locked for the abort that follows.
 class CaptureBuffer {
  public:
   void append(std::string_view bytes);
+  // What was appended so far, in order, and the buffer empty again.
   std::string take();
+  // The same in the pieces appended, without allocating: for the abort path.
+  std::list<std::string> take_pieces() noexcept;
 
  private:
   std::mutex mutex_;
-  std::string bytes_;
+  std::list<std::string> pieces_;
 };
 
 using CaptureHandle = std::shared_ptr<CaptureBuffer>;
@@ -35,6 +41,8 @@ CaptureHandle exchange_current_capture(CaptureHandle capture) noexcept;
 bool capture_printed(std::string_view bytes);
 // Hands the calling thread's unfinished line to its capture buffer.
 void flush_printed_line();
+// The calling thread's unfinished line, left where it is.
+std::string_view unfinished_printed_line() noexcept;
 
 // Directs this thread's captured output into `capture` for the scope's life.
 class CaptureScope {

@@ -40,8 +40,10 @@ void open_closed_standard_streams() {
 // any program that asks for its arguments links it in from the static library.
 void start_process(int argc, char** argv, char**) {
   open_closed_standard_streams();
-  // A write to a closed pipe is then an error the runner reports.
+  // A write to a closed pipe, or past the file-size limit, is then an error
+  // the runner reports instead of a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   set_thread_name("main");
   // This runs before the static initialisers that construct the standard
   // streams; construct them now so they are not rebuilt over the capture.

@@ -14,7 +14,8 @@ inline constexpr int standard_error_fd = 2;
 // both for good. Recursive, because that ending may begin mid-write.
 std::recursive_mutex& output_mutex() noexcept;
 
-// Writes all of `bytes` to `fd`, retrying short and interrupted writes.
+// Writes all of `bytes` to `fd`, retrying short and interrupted writes and
+// waiting while a non-blocking descriptor is full.
 std::error_code write_all(int fd, std::string_view bytes) noexcept;
 
 // "Broken pipe (os error 32)": how system errors read in diagnostics.

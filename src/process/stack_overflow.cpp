@@ -32,10 +32,15 @@ void write_raw(std::string_view text) noexcept {
 
 void on_fault(int signal, siginfo_t* info, void*) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  const bool overflowed = address >= overflow_low && address < overflow_high;
+  // A signal sent with kill, raise or pthread_kill (si_code <= 0) carries no
+  // fault address and never comes back by itself once ignored.
+  const bool overflowed =
+      info->si_code > 0 && address >= overflow_low && address < overflow_high;
   if (!overflowed) {
-    // Not ours to explain: fault again with the default action.
+    // Not ours to explain: the process ends by this signal, as it would have
+    // without the handler. It stays blocked until the handler returns.
     ::signal(signal, SIG_DFL);
+    ::raise(signal);
     return;
   }
   write_raw("\nthread '");

@@ -15,6 +15,7 @@
 #include "runner/reporting/listing.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
+#include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/selection/shuffle.hpp"
@@ -66,9 +67,11 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   tally.selected = selected.size();
   tally.filtered_out = checks.size() - selected.size();
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
+  guard_exit_while_checks_run();
   schedule_checks(selected, settings.run_checks, plan, tuning, reporter, tally);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
+  reporter.close();
   return tally.succeeded();
 }
 

@@ -166,6 +166,12 @@ TEST_F(JunitFormat, ReportsAreValidAgainstTheSchemaForEveryOutcome) {
         "tests=\"5\" failures=\"1\" errors=\"0\" skipped=\"3\""}},
       {fixture, {"--ignored", "--exact", "fixture::hostile_text_then_fails"}, failure_status,
        {"cdata ]]&gt; markup &lt;a&gt;&amp;amp;", "<failure message=\"check failed\""}},
+      // A shuffled run can be replayed from its document alone.
+      {fixture, {"--shuffle-seed", "7", "--exact", "fixture::passes"}, 0,
+       {"skipped=\"0\" time=\"", "\">\n    <properties>\n      <property name=\"shuffle_seed\" "
+        "value=\"7\"/>\n    </properties>\n    <testcase classname=\"fixture\" name=\"passes\""}},
+      {fixture, {"--shuffle", "--exact", "fixture::passes"}, 0,
+       {"<property name=\"shuffle_seed\" value=\""}},
   };
   for (std::size_t index = 0; index < cases.size(); ++index) {
     const Case& test = cases[index];

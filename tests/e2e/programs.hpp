@@ -10,6 +10,7 @@ inline const std::string self_check = TOV_SELF_CHECK;
 inline const std::string fixture = TOV_FIXTURE;
 inline const std::string stress_fixture = TOV_STRESS_FIXTURE;
 inline const std::string layout_tool_program = TOV_LAYOUT_TOOL;
+inline const std::string hostile_fixture = TOV_HOSTILE_FIXTURE;
 
 inline constexpr int failure_status = 101;
 

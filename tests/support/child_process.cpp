@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace tov::testing {
 namespace {
@@ -23,24 +24,31 @@ void check(bool ok, const char* what) {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads both descriptors to their end; a terminal's end shows as EIO. The
-// child is killed once `kill_at` has passed.
+struct TimedSignal {
+  Clock::time_point at;
+  int signal;
+};
+
+// Reads both descriptors to their end; a terminal's end shows as EIO. Each
+// signal is sent to the child once its time has passed.
 void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid,
-           std::optional<Clock::time_point> kill_at) {
+           std::vector<TimedSignal> signals) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = (out_fd >= 0) + (err_fd >= 0);
   if (out_fd < 0) fds[0].fd = -1;
   while (open > 0) {
     int timeout = -1;
-    if (kill_at) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*kill_at - Clock::now());
+    for (auto pending = signals.begin(); pending != signals.end();) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(pending->at - Clock::now());
       if (left.count() <= 0) {
-        kill(pid, SIGKILL);
-        kill_at.reset();
-      } else {
-        timeout = static_cast<int>(left.count());
+        kill(pid, pending->signal);
+        pending = signals.erase(pending);
+        continue;
       }
+      if (timeout < 0 || left.count() < timeout) timeout = static_cast<int>(left.count());
+      ++pending;
     }
     const int ready = poll(fds, 2, timeout);
     if (ready == 0) continue;
@@ -95,6 +103,7 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
       close(out_pipe[0]);
       out_pipe[0] = -1;
     }
+    if (run.non_blocking_output) check(fcntl(out_pipe[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
   }
   int terminal_child = -1;
   if (run.output == OutputTarget::Terminal) {
@@ -125,6 +134,10 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
     signal(SIGPIPE, SIG_DFL);
+    for (const auto& [resource, limit] : run.limits) {
+      const rlimit value{limit, limit};
+      if (setrlimit(resource, &value) != 0) _exit(126);
+    }
     // Standard input first, so that it cannot take the place of a closed output.
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
@@ -159,9 +172,12 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   if (terminal_child >= 0) close(terminal_child);
 
   ChildResult result;
-  std::optional<Clock::time_point> kill_at;
-  if (run.kill_after) kill_at = started + *run.kill_after;
-  drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err, pid, kill_at);
+  std::vector<TimedSignal> signals;
+  if (run.kill_after) signals.push_back({started + *run.kill_after, SIGKILL});
+  if (run.send_signal) signals.push_back({started + run.send_signal->after, run.send_signal->signal});
+  std::this_thread::sleep_for(run.read_delay);
+  drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err, pid,
+        std::move(signals));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) check(errno == EINTR, "waitpid");
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tov::testing {
@@ -27,6 +30,18 @@ struct ChildRun {
   // Killed (SIGKILL) when still running after this long; what it wrote by
   // then is kept.
   std::optional<std::chrono::milliseconds> kill_after;
+  // Sent `signal` from outside once, `after` the start, if still running.
+  struct Signal {
+    int signal;
+    std::chrono::milliseconds after;
+  };
+  std::optional<Signal> send_signal;
+  // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before exec.
+  std::vector<std::pair<int, rlim_t>> limits;
+  // The writing end of the output pipe left non-blocking, and the reader
+  // slow to start: the child finds the pipe full.
+  bool non_blocking_output = false;
+  std::chrono::milliseconds read_delay{0};
 };
 
 struct ChildResult {

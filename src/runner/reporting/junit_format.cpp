@@ -50,6 +50,11 @@ std::string xml_text(std::string_view text, bool in_attribute) {
   return escaped;
 }
 
+std::string JunitFormat::on(const RunStarted& event) {
+  shuffle_seed_ = event.shuffle_seed;
+  return {};
+}
+
 std::string JunitFormat::on(const CheckFinished& event) {
   const CompletedCheck& completed = event.completed;
   const std::string_view full_name = completed.check.descriptor->name;
@@ -94,6 +99,10 @@ std::string JunitFormat::on(const RunFinished& event) {
                          attribute("name", suite_name_) + counts + time + ">\n  <testsuite" +
                          attribute("name", suite_name_) + counts +
                          attribute("skipped", std::to_string(tally.ignored)) + time + ">\n";
+  if (shuffle_seed_) {
+    document += "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
+                attribute("value", std::to_string(*shuffle_seed_)) + "/>\n    </properties>\n";
+  }
   for (const std::string& testcase : testcases_) document += testcase;
   return document + "  </testsuite>\n</testsuites>\n";
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,19 +13,22 @@ namespace tov {
 // One JUnit XML document after the run, as CI servers read it: a
 // <testsuites> holding one <testsuite> named after the program, with a
 // <testcase> per selected check (classname its module path, name its last
-// segment). A listing is written plain, one "<name>: test" line per check.
+// segment), and the shuffle seed as a property when checks started shuffled.
+// A listing is written plain, one "<name>: test" line per check.
 class JunitFormat final : public ReportFormat {
  public:
   using ReportFormat::on;
 
   explicit JunitFormat(std::string suite_name) : suite_name_(std::move(suite_name)) {}
 
+  std::string on(const RunStarted& event) override;
   std::string on(const CheckFinished& event) override;
   std::string on(const RunFinished& event) override;
   std::string on(const CheckListed& event) override;
 
  private:
   std::string suite_name_;
+  std::optional<std::uint64_t> shuffle_seed_;  // kept so a shuffled run can be replayed
   std::vector<std::string> testcases_;  // in the order results arrived
 };
 

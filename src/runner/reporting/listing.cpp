@@ -13,6 +13,7 @@ void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettin
     reporter.report(CheckListed{check});
   }
   reporter.report(counts);
+  reporter.close();
 }
 
 }  // namespace tov

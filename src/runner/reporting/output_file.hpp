@@ -23,6 +23,9 @@ class OutputFile {
   ~OutputFile();
 
   void write(std::string_view text);
+  // Closes a file the runner opened, throwing as a failed write does; the
+  // destructor closes one that was not closed, without a word.
+  void close();
 
  private:
   OutputFile(int fd, bool owned, std::string error_context)

@@ -41,6 +41,10 @@ void Reporter::add(std::unique_ptr<ReportFormat> format, OutputFile file) {
   destinations_.push_back({std::move(format), std::move(file)});
 }
 
+void Reporter::close() {
+  for (auto& destination : destinations_) destination.file.close();
+}
+
 Reporter open_run_reporter(const RunSettings& settings, const Palette& palette,
                            std::string_view program) {
   const std::string log_error =

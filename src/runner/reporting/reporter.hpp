@@ -16,6 +16,9 @@ class Reporter {
  public:
   void add(std::unique_ptr<ReportFormat> format, OutputFile file);
 
+  // Closes the files opened for the report; throws RunnerError as a write does.
+  void close();
+
   template <typename Event>
   void report(const Event& event) {
     for (auto& destination : destinations_) {

@@ -6,6 +6,7 @@
 #include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
 #include "process/capture_buffer.hpp"
+#include "runner/running/running_checks.hpp"
 
 namespace tov {
 namespace {
@@ -63,6 +64,7 @@ CompletedCheck invoke_check(const SelectedCheck& check, bool capture) {
   const CaptureHandle buffer = capture ? std::make_shared<CaptureBuffer>() : nullptr;
   EntryEnding ending{EntryEnding::Kind::Returned, {}};
   {
+    const RunningCheck running(check.descriptor->name);
     const CaptureScope scope(buffer);
     ending = call_entry(*check.descriptor);
   }

@@ -9,6 +9,7 @@
 #include "check_failure/check_failure.hpp"
 #include "process/named_thread.hpp"
 #include "process/raw_output.hpp"
+#include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
 #include "runner/running/result_channel.hpp"
 
@@ -85,7 +86,11 @@ class Scheduler {
           channel->send({index, invoke_check(check, capture)});
         });
     if (auto* error = std::get_if<std::error_code>(&started)) {
-      if (error->value() == EAGAIN) return invoke_check(check, plan_.capture);
+      if (error->value() == EAGAIN) {
+        // On this thread for want of another, guarded as a worker is.
+        const StackOverflowGuard guard;
+        return invoke_check(check, plan_.capture);
+      }
       raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
     }
     running_.emplace(index, Running{std::move(std::get<NamedThread>(started)), check,
