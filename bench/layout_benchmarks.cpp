@@ -1,9 +1,13 @@
-// Cost of one mapping per layout, and of the whole bijection check.
+// Cost of one mapping per layout, of the whole bijection check, and of
+// proving each layout's one-to-one rule on every shape.
 
 #include <benchmark/benchmark.h>
 
+#include <thread>
+
 #include "bin/layout_bijection.hpp"
 #include "blocked_data/block_coordinates.hpp"
+#include "layout_tool/shape_sweep.hpp"
 
 namespace {
 
@@ -44,6 +48,21 @@ void whole_bijection_check(benchmark::State& state) {
 }
 BENCHMARK(whole_bijection_check)->Unit(benchmark::kMicrosecond);
 
+// Every shape a 16-bit index addresses, on every processor, as
+// `tov-layout shapes LAYOUT` proves it; the counters set the mapping calls
+// made against those a walk per shape would make.
+void shape_rule_proof(benchmark::State& state) {
+  const auto layout = static_cast<BlockLayout>(state.range(0));
+  layout_tool::RuleProof proof;
+  for (auto _ : state) {
+    proof = layout_tool::prove_rule(layout, layout_tool::index_space,
+                                    std::thread::hardware_concurrency());
+  }
+  state.counters["mapping_calls"] = static_cast<double>(proof.mapping_calls);
+  state.counters["naive_calls"] = static_cast<double>(proof.naive_mapping_calls);
+  state.SetLabel(proof.disagreement ? "the rule does not hold" : "the rule holds");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +72,14 @@ int main(int argc, char** argv) {
         (std::string("block_coordinates_per_index/") + layout_names[index]).c_str(),
         block_coordinates_per_index)
         ->Arg(static_cast<long>(index));
+  }
+  for (std::size_t index = 0; index < std::size(layout_names); ++index) {
+    benchmark::RegisterBenchmark(
+        (std::string("shape_rule_proof/") + layout_names[index]).c_str(), shape_rule_proof)
+        ->Arg(static_cast<long>(index))
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,16 +1,17 @@
 // tov-layout: shows, draws and verifies how a blocked layout stores a
 // matrix, with the runtime's own mapping.
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bin/layout_bijection.hpp"
+#include "layout_tool/picture_output.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
 #include "layout_tool/tool_command_line.hpp"
@@ -36,21 +37,6 @@ int fail(const std::string& message, int status) {
   return status;
 }
 
-// Writes `text` to a temporary file beside `path`, then renames it over
-// `path`: the file is written whole or not at all.
-std::error_code write_whole_file(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return {errno, std::system_category()};
-  std::error_code error = tov::write_all(fd, text);
-  if (::close(fd) != 0 && !error) error = {errno, std::system_category()};
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = {errno, std::system_category()};
-  }
-  if (error) ::unlink(temporary.c_str());
-  return error;
-}
-
 std::vector<layout_tool::Shape> self_check_shapes() {
   std::vector<layout_tool::Shape> shapes;
   for (const auto& [layout, rows, columns] : tests::layout_cases) {
@@ -74,8 +60,12 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
       break;
     }
     case Kind::Draw: {
-      const auto svg = layout_tool::draw_svg(layout_tool::map_buffer(command.shapes.front()));
-      if (const auto error = write_whole_file(command.output, svg)) {
+      auto svg = layout_tool::draw_svg(layout_tool::map_buffer(command.shapes.front()));
+      if (command.output == "-") {
+        output = std::move(svg);
+        break;
+      }
+      if (const auto error = layout_tool::write_picture(command.output, svg)) {
         return fail("cannot write `" + command.output + "`: " + tov::describe_system_error(error),
                     failure_status);
       }
@@ -88,6 +78,17 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
         if (!verdict.bijection) status = failure_status;
       }
       break;
+    case Kind::Shapes: {
+      const auto started = std::chrono::steady_clock::now();
+      for (const auto layout : command.layouts) {
+        const auto proof = layout_tool::prove_rule(layout, layout_tool::index_space,
+                                                   std::thread::hardware_concurrency());
+        output += layout_tool::rule_proof_text(layout, proof);
+        if (proof.disagreement) status = failure_status;
+      }
+      output += layout_tool::proof_time_text(std::chrono::steady_clock::now() - started);
+      break;
+    }
   }
   if (const auto error = tov::write_all(tov::standard_output_fd, output)) {
     return fail("cannot write to standard output: " + tov::describe_system_error(error),
@@ -99,6 +100,9 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails with EFBIG, which is
+  // reported, instead of killing the process before it can clean up.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::string program = argc > 0 ? argv[0] : "tov-layout";
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   try {

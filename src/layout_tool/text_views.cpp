@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "blocked_data/one_to_one.hpp"
 #include "layout_tool/layout_names.hpp"
 #include "process/counted.hpp"
 
@@ -18,8 +19,14 @@ std::string right(const std::string& text, std::size_t width) {
 
 std::size_t digits(std::size_t value) { return std::to_string(value).size(); }
 
+// Appended rather than built from "literal" + string, which GCC 12's
+// -Wrestrict misreads at -O3.
 std::string pair_text(blocked_data::Coordinates pair) {
-  return "(" + std::to_string(pair.row) + ", " + std::to_string(pair.column) + ")";
+  return std::string("(")
+      .append(std::to_string(pair.row))
+      .append(", ")
+      .append(std::to_string(pair.column))
+      .append(")");
 }
 
 // "  and 12 more" when a list was cut.
@@ -44,14 +51,14 @@ std::string grid_text(const BufferMap& map, std::size_t width) {
   std::string text = shape_title(shape) + ": the buffer index each element holds\n\n";
   text += std::string(heading, ' ');
   for (std::size_t column = 0; column < shown; ++column) {
-    text += " " + right(std::to_string(column), cell);
+    text.append(" ").append(right(std::to_string(column), cell));
   }
   text += "\n";
   for (std::size_t row = 0; row < shape.rows; ++row) {
     text += right(std::to_string(row), heading);
     for (std::size_t column = 0; column < shown; ++column) {
       const auto& index = indices[row * shape.columns + column];
-      text += " " + right(index ? std::to_string(*index) : ".", cell);
+      text.append(" ").append(right(index ? std::to_string(*index) : ".", cell));
     }
     text += "\n";
   }
@@ -67,17 +74,23 @@ std::string grid_text(const BufferMap& map, std::size_t width) {
 }
 
 std::string index_list_text(const BufferMap& map) {
-  const std::size_t number = digits(map.shape.elements() - 1);
-  std::string text = shape_title(map.shape) + ": the element each buffer index holds\n\n";
+  const Shape& shape = map.shape;
+  const std::size_t number = digits(shape.elements() - 1);
+  std::string text = shape_title(shape) + ": the element each buffer index holds\n\n";
+  bool any_outside = false;
   for (std::size_t index = 0; index < map.pairs.size(); ++index) {
+    const auto pair = map.pairs[index];
+    const bool outside = pair.row >= shape.rows || pair.column >= shape.columns;
+    any_outside = any_outside || outside;
     if (index % 16 == 0) text += right(std::to_string(index), number) + ":";
-    text += " " + pair_text(map.pairs[index]);
+    text.append(" ").append(pair_text(pair)).append(outside ? "*" : "");
     if (index % 16 == 15 || index + 1 == map.pairs.size()) text += "\n";
   }
   if (map.failure) {
     text += right(std::to_string(map.failed_index), number) + ": the mapping fails: " +
             *map.failure + "\n";
   }
+  if (any_outside) text += "\n* outside the matrix\n";
   return text;
 }
 
@@ -133,6 +146,27 @@ Verdict verify(const BufferMap& map) {
   section("never stored", missing);
   section("outside the matrix", outside);
   return {false, text};
+}
+
+std::string rule_proof_text(blocked_data::BlockLayout layout, const RuleProof& proof) {
+  const std::string name(name_of(layout));
+  std::string text = name + ": " + std::to_string(proof.one_to_one) + " of " +
+                     std::to_string(proof.examined) + " shapes one-to-one: " +
+                     std::string(blocked_data::one_to_one_rule(layout)) + "\n";
+  if (const auto& shape = proof.disagreement) {
+    text += name + ": the rule is wrong for " + std::to_string(shape->rows) + " x " +
+            std::to_string(shape->columns) + ": the mapping stores it " +
+            (proof.mapping_one_to_one ? "one-to-one" : "otherwise") + ", the rule says " +
+            (proof.mapping_one_to_one ? "otherwise" : "one-to-one") + "\n";
+  }
+  return text;
+}
+
+std::string proof_time_text(std::chrono::steady_clock::duration elapsed) {
+  const auto hundredths = (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 5) / 10;
+  const std::string fraction = std::to_string(hundredths % 100);
+  return "every shape mapped and held against its rule in " + std::to_string(hundredths / 100) +
+         "." + (fraction.size() == 1 ? "0" : "") + fraction + "s\n";
 }
 
 }  // namespace layout_tool

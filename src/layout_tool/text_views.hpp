@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
 #include "layout_tool/buffer_map.hpp"
+#include "layout_tool/shape_sweep.hpp"
 
 namespace layout_tool {
 
@@ -15,7 +17,8 @@ std::string shape_title(const Shape& shape);
 // with a note saying so.
 std::string grid_text(const BufferMap& map, std::size_t width);
 
-// The buffer in order, 16 indices to a line, each with its (row, column).
+// The buffer in order, 16 indices to a line, each with its (row, column),
+// marked "*" when that lies outside the matrix.
 std::string index_list_text(const BufferMap& map);
 
 // Whether the shape's mapping is a bijection onto its matrix, and when not:
@@ -27,5 +30,11 @@ struct Verdict {
   std::string text;
 };
 Verdict verify(const BufferMap& map);
+
+// "AmpA8: 1234 of 724064 shapes one-to-one: <the rule>", and the first shape
+// where the rule and the mapping disagree, if there is one.
+std::string rule_proof_text(blocked_data::BlockLayout layout, const RuleProof& proof);
+// The proofs' closing line, with the time they took: "... in 2.41s".
+std::string proof_time_text(std::chrono::steady_clock::duration elapsed);
 
 }  // namespace layout_tool

@@ -18,14 +18,19 @@ std::uint16_t count_argument(const std::string& what, const std::string& text) {
   return static_cast<std::uint16_t>(value);
 }
 
-Shape shape_argument(const std::vector<std::string>& words) {
-  const auto layout = layout_named(words[0]);
+blocked_data::BlockLayout layout_argument(const std::string& word) {
+  const auto layout = layout_named(word);
   if (!layout) {
     std::string names;
     for (const auto& named : layouts) names += (names.empty() ? "" : ", ") + std::string(named.name);
-    throw UsageError("unknown layout `" + words[0] + "`; the layouts are " + names);
+    throw UsageError("unknown layout `" + word + "`; the layouts are " + names);
   }
-  const Shape shape{*layout, count_argument("ROWS", words[1]), count_argument("COLUMNS", words[2])};
+  return *layout;
+}
+
+Shape shape_argument(const std::vector<std::string>& words) {
+  const Shape shape{layout_argument(words[0]), count_argument("ROWS", words[1]),
+                    count_argument("COLUMNS", words[2])};
   if (shape.elements() > largest_buffer) {
     throw UsageError(std::to_string(shape.rows) + " x " + std::to_string(shape.columns) + " = " +
                      std::to_string(shape.elements()) +
@@ -38,16 +43,20 @@ Shape shape_argument(const std::vector<std::string>& words) {
 
 ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
                                const std::vector<Shape>& verified_by_default) {
-  if (arguments.empty()) throw UsageError("a command is missing: show, draw or verify");
+  if (arguments.empty()) throw UsageError("a command is missing: show, draw, verify or shapes");
   ToolCommand command;
   std::vector<std::string> words;
+  bool output_given = false;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     if (argument == "--by-index" && arguments[0] == "show") {
+      if (command.by_index) throw UsageError("--by-index given more than once");
       command.by_index = true;
     } else if (argument == "-o" && arguments[0] == "draw") {
+      if (output_given) throw UsageError("-o given more than once");
       if (++index == arguments.size()) throw UsageError("-o needs the SVG file to write");
       command.output = arguments[index];
+      output_given = true;
     } else if (argument.starts_with("-") && argument.size() > 1) {
       throw UsageError("unknown option `" + argument + "` for " + arguments[0]);
     } else {
@@ -61,8 +70,21 @@ ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
     command.shapes = verified_by_default;
     return command;
   }
+  if (name == "shapes") {
+    if (words.size() > 1) {
+      throw UsageError("shapes takes at most one LAYOUT (" + std::to_string(words.size()) +
+                       " given)");
+    }
+    command.kind = ToolCommand::Kind::Shapes;
+    if (words.empty()) {
+      for (const auto& named : layouts) command.layouts.push_back(named.layout);
+    } else {
+      command.layouts.push_back(layout_argument(words.front()));
+    }
+    return command;
+  }
   if (name != "show" && name != "draw" && name != "verify") {
-    throw UsageError("unknown command `" + name + "`: show, draw or verify");
+    throw UsageError("unknown command `" + name + "`: show, draw, verify or shapes");
   }
   if (words.size() != 3) {
     throw UsageError(name + " takes LAYOUT ROWS COLUMNS (" + std::to_string(words.size()) +
@@ -71,9 +93,10 @@ ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
   command.kind = name == "show"   ? ToolCommand::Kind::Show
                  : name == "draw" ? ToolCommand::Kind::Draw
                                   : ToolCommand::Kind::Verify;
-  if (command.kind == ToolCommand::Kind::Draw && command.output.empty()) {
+  if (command.kind == ToolCommand::Kind::Draw && !output_given) {
     throw UsageError("draw needs -o FILE.svg");
   }
+  if (output_given && command.output.empty()) throw UsageError("-o needs the SVG file to write");
   command.shapes.push_back(shape_argument(words));
   return command;
 }
@@ -86,14 +109,22 @@ std::string tool_usage(const std::string& program) {
          "    show LAYOUT ROWS COLUMNS [--by-index]\n"
          "                    the matrix as a grid of the buffer index each element\n"
          "                    holds; --by-index: the buffer in order, 16 indices to a\n"
-         "                    line, with the (row, column) each holds\n"
+         "                    line, with the (row, column) each holds (* when\n"
+         "                    outside the matrix)\n"
          "    draw LAYOUT ROWS COLUMNS -o FILE.svg\n"
          "                    an SVG picture of the matrix and the buffer, coloured\n"
-         "                    by the block or panel that holds each element\n"
+         "                    by the block or panel that holds each element; -o -\n"
+         "                    writes it to standard output\n"
          "    verify [LAYOUT ROWS COLUMNS]\n"
          "                    whether the layout is a bijection onto the matrix, and\n"
          "                    where not, why; without arguments, the self-check's six\n"
-         "                    shapes. Status 0 when all are, 1 when one is not\n\n"
+         "                    shapes. Status 0 when all are, 1 when one is not\n"
+         "    shapes [LAYOUT]\n"
+         "                    how many of the shapes a 16-bit index can address the\n"
+         "                    layout stores one-to-one, and the rule that says which,\n"
+         "                    proven against the mapping on every shape; without a\n"
+         "                    LAYOUT, all six. Status 0 when every rule holds, 1 when\n"
+         "                    one does not\n\n"
          "LAYOUT is one of AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16;\n"
          "ROWS and COLUMNS are numbers from 1 to 65535 whose product is at most\n"
          "65536. A bad command line is one error line and status 2.\n";

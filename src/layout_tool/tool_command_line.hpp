@@ -16,11 +16,12 @@ class UsageError : public std::runtime_error {
 };
 
 struct ToolCommand {
-  enum class Kind { Help, Show, Draw, Verify };
+  enum class Kind { Help, Show, Draw, Verify, Shapes };
   Kind kind = Kind::Help;
   std::vector<Shape> shapes;  // one, or for verify without arguments the default ones
+  std::vector<blocked_data::BlockLayout> layouts;  // shapes: the one named, or all six
   bool by_index = false;      // show: the buffer in order instead of the grid
-  std::string output;         // draw: the SVG file
+  std::string output;         // draw: the SVG file, or "-" for standard output
 };
 
 // The arguments after argument 0 as a command; verify without a shape

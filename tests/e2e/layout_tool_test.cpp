@@ -2,7 +2,13 @@
 // it writes, and the pictures in docs/ that it draws.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "e2e/programs.hpp"
@@ -20,8 +26,8 @@ using LayoutTool = TemporaryDirectory;
 TEST_F(LayoutTool, BadCommandLinesAreOneErrorLineAndStatus2) {
   const std::string layouts = "AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-      {{}, "a command is missing: show, draw or verify"},
-      {{"list"}, "unknown command `list`: show, draw or verify"},
+      {{}, "a command is missing: show, draw, verify or shapes"},
+      {{"list"}, "unknown command `list`: show, draw, verify or shapes"},
       {{"show", "AmpD4", "4", "4"}, "unknown layout `AmpD4`; the layouts are " + layouts},
       {{"show", "ampa8", "4", "4"}, "unknown layout `ampa8`; the layouts are " + layouts},
       {{"show", "AmpA8", "0", "4"}, "ROWS must be a decimal number from 1 to 65535 (was `0`)"},
@@ -38,6 +44,11 @@ TEST_F(LayoutTool, BadCommandLinesAreOneErrorLineAndStatus2) {
       {{"verify", "--by-index"}, "unknown option `--by-index` for verify"},
       {{"draw", "AmpA8", "4", "4"}, "draw needs -o FILE.svg"},
       {{"draw", "AmpA8", "4", "4", "-o"}, "-o needs the SVG file to write"},
+      {{"draw", "AmpA8", "4", "4", "-o", ""}, "-o needs the SVG file to write"},
+      {{"draw", "AmpA8", "4", "4", "-o", "a.svg", "-o", "b.svg"}, "-o given more than once"},
+      {{"show", "AmpA8", "4", "4", "--by-index", "--by-index"}, "--by-index given more than once"},
+      {{"shapes", "AmpA8", "AmpA16"}, "shapes takes at most one LAYOUT (2 given)"},
+      {{"shapes", "AmpD4"}, "unknown layout `AmpD4`; the layouts are " + layouts},
   };
   for (const auto& [arguments, message] : cases) {
     const ChildResult result = tool(arguments);
@@ -116,6 +127,103 @@ TEST_F(LayoutTool, ThePicturesInDocsAreWhatTheToolDrawsToday) {
               file_contents(std::filesystem::path(TOV_SOURCE_DIR) / "docs" / (layout + ".svg")))
         << layout << ": redraw docs/ with tov-layout";
   }
+}
+
+// Where -o points decides how the picture is written: files and links to
+// them are replaced whole, devices and FIFOs are written in place and never
+// replaced, and nothing is left behind by a failure.
+TEST_F(LayoutTool, WritesThePictureToWhatThePathIsAndLeavesNothingBehind) {
+  const std::vector<std::string> draw{"draw", "AmpA8", "1", "8", "-o"};
+  const std::string picture = tool({"draw", "AmpA8", "1", "8", "-o", "-"}).out;
+  ASSERT_TRUE(picture.starts_with("<?xml")) << picture;
+  const auto drawn_to = [&](const std::string& target, ChildRun run = {}) {
+    run.arguments = draw;
+    run.arguments.push_back(target);
+    run.argument0 = "tov-layout";
+    if (!run.kill_after) run.kill_after = std::chrono::seconds(10);
+    return run_child(layout_tool_program, run);
+  };
+  const auto is = [](const std::string& path, std::filesystem::file_type type) {
+    return std::filesystem::symlink_status(path).type() == type;
+  };
+  using Type = std::filesystem::file_type;
+
+  // A regular file and a link to one: the file is replaced, the link kept.
+  std::ofstream(path("old.svg")) << "old";
+  std::filesystem::create_symlink("old.svg", path("link.svg"));
+  EXPECT_EQ(drawn_to(path("link.svg")).exit_status, 0);
+  EXPECT_TRUE(is(path("link.svg"), Type::symlink));
+  EXPECT_EQ(file_contents(path("old.svg")), picture);
+  // A link to nothing yet: its target is created.
+  std::filesystem::create_symlink("new.svg", path("dangling.svg"));
+  EXPECT_EQ(drawn_to(path("dangling.svg")).exit_status, 0);
+  EXPECT_EQ(file_contents(path("new.svg")), picture);
+  // A name at the system's limit of 255 bytes.
+  const std::string longest = path(std::string(251, 'n') + ".svg");
+  EXPECT_EQ(drawn_to(longest).exit_status, 0);
+  EXPECT_EQ(file_contents(longest), picture);
+  // Standard output through a link to it.
+  std::filesystem::create_symlink("/proc/self/fd/1", path("stdout.svg"));
+  EXPECT_EQ(drawn_to(path("stdout.svg")).out, picture);
+
+  // Devices, made beside the test (as root) so no system device is at stake.
+  if (::mknod(path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 &&
+      ::mknod(path("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+    const ChildResult to_null = drawn_to(path("null"));
+    EXPECT_EQ(to_null.exit_status, 0) << to_null.err;
+    const ChildResult to_full = drawn_to(path("full"));
+    EXPECT_EQ(to_full.exit_status, 1);
+    EXPECT_EQ(to_full.err, "error: cannot write `" + path("full") +
+                               "`: No space left on device (os error 28)\n");
+    EXPECT_TRUE(is(path("null"), Type::character));
+    EXPECT_TRUE(is(path("full"), Type::character));
+  }
+
+  // A FIFO with a reader gets the picture; one without is an error at once.
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(drawn_to(path("fifo")).exit_status, 0);
+  std::string received(picture.size() + 1, '\0');
+  const ssize_t count = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  received.resize(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  EXPECT_EQ(received, picture);
+  const ChildResult unread = drawn_to(path("fifo"));
+  EXPECT_EQ(unread.exit_status, 1);
+  EXPECT_EQ(unread.err, "error: cannot write `" + path("fifo") +
+                            "`: No such device or address (os error 6)\n");
+  EXPECT_TRUE(is(path("fifo"), Type::fifo));
+
+  // Past the file-size limit: reported, and the file left as it was.
+  const ChildResult limited = drawn_to(path("old.svg"), {.limits = {{RLIMIT_FSIZE, 100}}});
+  EXPECT_EQ(limited.exit_status, 1);
+  EXPECT_EQ(limited.err,
+            "error: cannot write `" + path("old.svg") + "`: File too large (os error 27)\n");
+  EXPECT_EQ(file_contents(path("old.svg")), picture);
+
+  std::set<std::string> expected{"old.svg", "link.svg", "new.svg", "dangling.svg",
+                                  std::filesystem::path(longest).filename(), "stdout.svg", "fifo"};
+  if (std::filesystem::exists(path("null"))) expected.insert({"null", "full"});
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, expected);  // no temporary file survived
+}
+
+// The whole domain of one layout, mapped and held against its rule.
+TEST_F(LayoutTool, ProvesALayoutsRuleOnEveryShape) {
+  const ChildResult proven = tool({"shapes", "AmpB16x16"});
+  EXPECT_EQ(proven.exit_status, 0) << proven.err;
+  const std::string first_line =
+      "AmpB16x16: 2490 of 736972 shapes one-to-one: a multiple of 16 rows and a multiple of 16 "
+      "columns, or 16 rows and 16k + 1, 16k + 2, 16k + 14 or 16k + 15 columns\n";
+  EXPECT_EQ(proven.out.substr(0, first_line.size()), first_line);
+  const std::string last_line = proven.out.substr(first_line.size());
+  EXPECT_TRUE(last_line.starts_with("every shape mapped and held against its rule in ") &&
+              last_line.ends_with("s\n"))
+      << last_line;
 }
 
 }  // namespace

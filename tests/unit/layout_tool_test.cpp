@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "blocked_data/one_to_one.hpp"
+#include "layout_tool/layout_names.hpp"
+#include "layout_tool/shape_sweep.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
 
@@ -66,6 +69,10 @@ TEST(LayoutIndexList, ListsSixteenIndicesToALineWithTheirElements) {
   EXPECT_EQ(layout_tool::index_list_text(map_buffer({BlockLayout::AmpB16x16, 8, 2})),
             "AmpB16x16, 8 rows x 2 columns: the element each buffer index holds\n\n"
             " 0: the mapping fails: attempt to divide by zero\n");
+  // Two rows of three: the first panel's row is 8 wide and runs out of the matrix.
+  EXPECT_EQ(layout_tool::index_list_text(map_buffer({BlockLayout::AmpA8, 2, 3})),
+            "AmpA8, 2 rows x 3 columns: the element each buffer index holds\n\n"
+            "0: (0, 0) (0, 1) (0, 2) (0, 3)* (0, 4)* (0, 5)*\n\n* outside the matrix\n");
 }
 
 TEST(LayoutVerdict, NamesCollisionsMissingElementsAndPairsOutsideTheMatrix) {
@@ -120,6 +127,66 @@ TEST(LayoutDrawing, ColoursByPanelOrBlockWithATitleAndALegend) {
     ++rectangles;
   }
   EXPECT_EQ(rectangles, 1u + 1024u + 1024u);
+}
+
+// Shapes worked out by hand from the definitions: whole panels, blocks and
+// strips, single rows, guards on tall matrices, and the column counts past a
+// whole group that the pair permutation fills without a gap (1, 2, 14, 15).
+TEST(OneToOneRule, AgreesWithHandWorkedShapesAndWithTheMappingOnEach) {
+  struct Case {
+    BlockLayout layout;
+    std::uint16_t rows;
+    std::uint16_t columns;
+    bool one_to_one;
+  };
+  const std::vector<Case> cases{
+      {BlockLayout::AmpA8, 3, 16, true},       {BlockLayout::AmpA8, 3, 12, false},
+      {BlockLayout::AmpA8, 1, 5, true},        {BlockLayout::AmpA8, 8191, 8, true},
+      {BlockLayout::AmpA8, 8192, 8, false},    {BlockLayout::AmpA16, 2, 8, false},
+      {BlockLayout::AmpA16, 4095, 16, true},   {BlockLayout::AmpA16, 4096, 16, false},
+      {BlockLayout::AmpA16, 1, 65535, true},   {BlockLayout::AmpB8x16, 16, 32, true},
+      {BlockLayout::AmpB8x16, 12, 16, false},  {BlockLayout::AmpB8x16, 4, 16, false},
+      {BlockLayout::AmpB8x16, 8, 2, true},     {BlockLayout::AmpB8x16, 8, 3, false},
+      {BlockLayout::AmpB8x16, 8, 14, true},    {BlockLayout::AmpB8x16, 8, 31, true},
+      {BlockLayout::AmpB8x16, 16, 2, false},   {BlockLayout::AmpB8x16, 8, 13, false},
+      {BlockLayout::AmpB16x16, 8, 16, false},  {BlockLayout::AmpB16x16, 16, 17, true},
+      {BlockLayout::AmpB16x16, 4096, 16, true}, {BlockLayout::AmpB16x16, 32, 1, false},
+      {BlockLayout::AmpC16, 1, 1, true},       {BlockLayout::AmpC16, 1, 3, false},
+      {BlockLayout::AmpC16, 1, 30, true},      {BlockLayout::AmpC16, 2, 2, false},
+      {BlockLayout::AmpC16, 4095, 16, true},   {BlockLayout::AmpC16, 4096, 16, false},
+      {BlockLayout::AmpC16F16, 128, 64, true}, {BlockLayout::AmpC16F16, 2, 15, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(test.layout)) + ": " + std::to_string(test.rows) +
+                 " x " + std::to_string(test.columns));
+    EXPECT_EQ(blocked_data::stores_one_to_one(test.layout, test.rows, test.columns),
+              test.one_to_one);
+    EXPECT_EQ(layout_tool::verify(map_buffer({test.layout, test.rows, test.columns})).bijection,
+              test.one_to_one);
+  }
+  EXPECT_FALSE(blocked_data::stores_one_to_one(BlockLayout::AmpA8, 0, 8));
+  EXPECT_FALSE(blocked_data::stores_one_to_one(BlockLayout::AmpA8, 257, 256));  // 65792 elements
+}
+
+// The sweep's one walk per row count against a walk of every shape on its
+// own, for every shape of up to 300 elements.
+TEST(ShapeSweep, DecidesEachShapeAsAWalkOfThatShapeAlone) {
+  constexpr std::size_t bound = 300;
+  for (const auto& [name, layout] : layout_tool::layouts) {
+    SCOPED_TRACE(std::string(name));
+    const auto sweep = layout_tool::sweep_shapes(layout, bound, 2);
+    ASSERT_EQ(sweep.one_to_one.size(), bound - 1);
+    std::uint64_t naive_calls = 0;
+    for (std::uint16_t rows = 1; rows < bound; ++rows) {
+      ASSERT_EQ(sweep.one_to_one[rows - 1].size(), layout_tool::largest_column_count(rows, bound));
+      for (std::uint16_t columns = 1; columns <= sweep.one_to_one[rows - 1].size(); ++columns) {
+        naive_calls += std::uint64_t{rows} * columns;
+        const bool alone = layout_tool::verify(map_buffer({layout, rows, columns})).bijection;
+        ASSERT_EQ(sweep.one_to_one[rows - 1][columns - 1], alone) << rows << " x " << columns;
+      }
+    }
+    EXPECT_LT(sweep.mapping_calls * 10, naive_calls);
+  }
 }
 
 }  // namespace
