@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "layout_tool/text_views.hpp"
+#include "text/xml_text.hpp"
 
 namespace layout_tool {
 namespace {
@@ -63,26 +64,10 @@ std::string number(double value) {
   return result;
 }
 
-std::string escape(const std::string& text) {
-  std::string escaped;
-  for (const char character : text) {
-    if (character == '&') {
-      escaped += "&amp;";
-    } else if (character == '<') {
-      escaped += "&lt;";
-    } else if (character == '>') {
-      escaped += "&gt;";
-    } else {
-      escaped += character;
-    }
-  }
-  return escaped;
-}
-
 std::string label(double x, double y, double size, const std::string& text,
                   const std::string& anchor = "start", const std::string& fill = "#000000") {
   return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) +
-         "\" text-anchor=\"" + anchor + "\" fill=\"" + fill + "\">" + escape(text) + "</text>\n";
+         "\" text-anchor=\"" + anchor + "\" fill=\"" + fill + "\">" + tov::xml_text(text) + "</text>\n";
 }
 
 std::string rectangle(double x, double y, double width, double height, const std::string& fill) {

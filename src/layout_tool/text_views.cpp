@@ -5,7 +5,7 @@
 
 #include "blocked_data/one_to_one.hpp"
 #include "layout_tool/layout_names.hpp"
-#include "process/counted.hpp"
+#include "text/counted.hpp"
 
 namespace layout_tool {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "process/stack_overflow.hpp"
 #include "process/thread_identity.hpp"
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace tov {
 namespace {

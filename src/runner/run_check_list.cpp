@@ -11,7 +11,7 @@
 #include "check_failure/non_unwinding.hpp"
 #include "process/process_start.hpp"
 #include "process/raw_output.hpp"
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 #include "runner/reporting/listing.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "runner/reporting/json_format.hpp"
-#include "runner/reporting/junit_format.hpp"
 #include "runner/reporting/seconds_text.hpp"
 #include "runner/selection/shuffle.hpp"
+#include "text/xml_text.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "check_failure/failure_report.hpp"
 #include "process/raw_output.hpp"
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 #include "runner/settings/decimal_count.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "process/counted.hpp"
-#include "process/utf8.hpp"
+#include "text/counted.hpp"
+#include "text/utf8.hpp"
 #include "runner/reporting/seconds_text.hpp"
 
 namespace tov {

@@ -1,6 +1,6 @@
 #include "runner/reporting/json_format.hpp"
 
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 #include "runner/reporting/seconds_text.hpp"
 
 namespace tov {

@@ -32,9 +32,4 @@ class JunitFormat final : public ReportFormat {
   std::vector<std::string> testcases_;  // in the order results arrived
 };
 
-// `text` fit for XML character data, or an attribute value: invalid UTF-8 and
-// characters XML 1.0 cannot hold become U+FFFD; markup characters are
-// escaped, and so are the line ends and tabs a parser would not keep.
-std::string xml_text(std::string_view text, bool in_attribute = false);
-
 }  // namespace tov

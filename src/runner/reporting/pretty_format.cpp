@@ -1,6 +1,6 @@
 #include "runner/reporting/pretty_format.hpp"
 
-#include "process/counted.hpp"
+#include "text/counted.hpp"
 #include "runner/reporting/human_text.hpp"
 #include "runner/reporting/seconds_text.hpp"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 #include "runner/runner_error.hpp"
 #include "runner/settings/decimal_count.hpp"
 #include "runner/settings/option_table.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace tov {
 namespace {

@@ -6,8 +6,11 @@
 
 namespace tov {
 
-// Bytes in the character a lead byte starts: 1 for ASCII (and for a byte
-// that cannot start a character), else 2 to 4.
+// Bytes in the character a lead byte starts, read from its high bits alone:
+// 1 below 0xC0 (ASCII, and continuation bytes, which start no character),
+// 2 from 0xC0 (0xC0 and 0xC1 too, though only overlong forms start with
+// them), 3 from 0xE0, 4 from 0xF0 (0xF5 to 0xFF too, past U+10FFFF). Whether
+// the sequence is valid is is_valid_utf8's question.
 std::size_t utf8_character_length(char lead) noexcept;
 
 // The longest start of `text` that holds at most `limit` bytes and ends on a

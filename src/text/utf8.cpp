@@ -1,4 +1,4 @@
-#include "process/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <cstdint>
 
