@@ -60,17 +60,15 @@ void run_generated_checks(benchmark::State& state) {
   tov::RunPlan plan;
   plan.thread_count = static_cast<std::size_t>(state.range(1));
   plan.stack_size = tov::worker_stack_size(std::nullopt, false);
-  const tov::RunnerTuning tuning;
   tov::RunSettings settings;
   std::size_t bytes = 0;
   for (auto _ : state) {
     tov::Reporter reporter;
     reporter.add(std::make_unique<tov::PrettyFormat>(tov::Palette(), false),
                  tov::OutputFile::create("/dev/null", "/dev/null: "));
-    tov::RunTally tally;
-    tally.selected = checks.selected.size();
+    tov::RunTally tally(checks.selected.size());
     const std::size_t before = allocated_bytes.load();
-    tov::schedule_checks(checks.selected, true, plan, tuning, reporter, tally);
+    tov::schedule_checks(checks.selected, true, plan, reporter, tally);
     bytes = allocated_bytes.load() - before;
     if (tally.passed != checks.selected.size()) state.SkipWithError("a check did not pass");
   }

@@ -48,7 +48,8 @@ bool is_runner_message(std::string_view message) {
   return false;
 }
 
-std::optional<tov::TerminalDescription> no_terminal(const tov::RunnerEnvironment&) {
+std::optional<tov::TerminalDescription> no_terminal(const std::optional<std::string>&,
+                                                    const std::optional<std::string>&) {
   return std::nullopt;
 }
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)tov::usage_text("fuzz");
       return 0;
     }
-    (void)tov::settle_run(command_line.settings, environment, true, 0, no_terminal);
+    (void)tov::settle_run(command_line.settings, environment, true, 0, {}, no_terminal);
   } catch (const tov::RunnerError& error) {
     if (!is_runner_message(error.what())) __builtin_trap();
   } catch (const tov::CheckFailure& failure) {

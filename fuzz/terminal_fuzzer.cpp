@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/reporting/palette.hpp"
+#include "runner/terminal/palette.hpp"
 
 namespace {
 

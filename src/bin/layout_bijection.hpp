@@ -86,6 +86,8 @@ void check_layout_case(Mapping& mapping) {
   }
   tov::check_equal(coordinates.size(),
                    static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+  // The assertion's text is the report's established wording, not this
+  // C++ condition: reports and the scripts reading them must not change.
   tov::check_that(coordinates.all_inside(),
                   "coordinates.iter().all(|&(row, column)| { row < rows && column < columns })");
 }

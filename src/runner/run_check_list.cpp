@@ -11,7 +11,6 @@
 #include "check_failure/non_unwinding.hpp"
 #include "process/process_start.hpp"
 #include "process/raw_output.hpp"
-#include "text/utf8.hpp"
 #include "runner/reporting/listing.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
@@ -21,6 +20,7 @@
 #include "runner/selection/shuffle.hpp"
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
+#include "text/utf8.hpp"
 
 namespace tov {
 namespace {
@@ -58,17 +58,15 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   const auto clock_seed = static_cast<std::uint64_t>(
       std::chrono::system_clock::now().time_since_epoch().count());
   const RunPlan plan =
-      settle_run(settings, environment, isatty(standard_output_fd) == 1, clock_seed);
+      settle_run(settings, environment, isatty(standard_output_fd) == 1, clock_seed, tuning);
   Reporter reporter = open_run_reporter(settings, plan.palette, program_file_name());
   const auto started = std::chrono::steady_clock::now();
   std::vector<SelectedCheck> selected = select_checks(checks, settings);
   if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
-  RunTally tally;
-  tally.selected = selected.size();
-  tally.filtered_out = checks.size() - selected.size();
+  RunTally tally(selected.size(), checks.size() - selected.size());
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
   guard_exit_while_checks_run();
-  schedule_checks(selected, settings.run_checks, plan, tuning, reporter, tally);
+  schedule_checks(selected, settings.run_checks, plan, reporter, tally);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
   reporter.close();
@@ -94,6 +92,8 @@ void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
     }
     const RunSettings& settings = command_line.settings;
     if (settings.log_file) {
+      // No line end, on purpose: an error that follows (a log file that
+      // cannot be opened) continues this line, as scripts expect.
       (void)write_all(standard_error_fd, "warning: `--logfile` is deprecated");
     }
     if (settings.list_only) {

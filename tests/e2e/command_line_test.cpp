@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "e2e/programs.hpp"
-#include "support/temporary_directory.hpp"
 #include "support/source_text.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace tov::testing {
 namespace {

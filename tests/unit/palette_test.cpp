@@ -1,5 +1,5 @@
-#include "runner/reporting/palette.hpp"
-#include "runner/reporting/terminfo_library.hpp"
+#include "runner/terminal/palette.hpp"
+#include "runner/terminal/terminfo_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,7 @@ TEST(TerminalDescriptions, ReadsTheDatabaseOnlyForPlainNamesAndFallsBackToMintty
   // The tests' own compiled descriptions, not the host's.
   setenv("TERMINFO", TOV_TEST_TERMINFO, 1);
   const auto find = [](std::optional<std::string> term, std::optional<std::string> msyscon) {
-    tov::RunnerEnvironment environment;
-    environment.term = std::move(term);
-    environment.msyscon = std::move(msyscon);
-    return tov::find_terminal_description(environment);
+    return tov::find_terminal_description(term, msyscon);
   };
   const auto test_terminal = find("tov-test", std::nullopt);
   ASSERT_TRUE(test_terminal);

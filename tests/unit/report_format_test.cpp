@@ -35,9 +35,7 @@ std::string report(tov::OutputFormat format, const std::vector<CompletedCheck>& 
                    bool show_output = false, bool one_at_a_time = false,
                    std::size_t filtered_out = 0) {
   auto formatter = make_format(format, show_output);
-  tov::RunTally tally;
-  tally.selected = results.size();
-  tally.filtered_out = filtered_out;
+  tov::RunTally tally(results.size(), filtered_out);
   std::string text = formatter->on(tov::RunStarted{results.size()});
   for (const auto& result : results) {
     text += formatter->on(tov::CheckStarted{result.check, one_at_a_time, !result.check.ignore});

@@ -13,7 +13,8 @@ using tov::ColourMode;
 using tov::RunnerEnvironment;
 using tov::RunSettings;
 
-std::optional<tov::TerminalDescription> eight_colour_terminal(const RunnerEnvironment&) {
+std::optional<tov::TerminalDescription> eight_colour_terminal(const std::optional<std::string>&,
+                                                              const std::optional<std::string>&) {
   tov::TerminalDescription description;
   description.colors = 8;
   description.setaf = "\x1b[3%p1%dm";
@@ -22,14 +23,16 @@ std::optional<tov::TerminalDescription> eight_colour_terminal(const RunnerEnviro
   return description;
 }
 
-std::optional<tov::TerminalDescription> no_terminal(const RunnerEnvironment&) {
+std::optional<tov::TerminalDescription> no_terminal(const std::optional<std::string>&,
+                                                    const std::optional<std::string>&) {
   return std::nullopt;
 }
 
 int lookups = 0;
-std::optional<tov::TerminalDescription> counting_lookup(const RunnerEnvironment& environment) {
+std::optional<tov::TerminalDescription> counting_lookup(const std::optional<std::string>& term,
+                                                        const std::optional<std::string>& msyscon) {
   ++lookups;
-  return eight_colour_terminal(environment);
+  return eight_colour_terminal(term, msyscon);
 }
 
 TEST(RunPlan, CaptureIsOffByOptionOrByAnyVariableValueButZero) {
@@ -38,7 +41,7 @@ TEST(RunPlan, CaptureIsOffByOptionOrByAnyVariableValueButZero) {
     settings.capture = option;
     RunnerEnvironment environment;
     environment.no_capture = std::move(variable);
-    return tov::settle_run(settings, environment, false, 0, no_terminal).capture;
+    return tov::settle_run(settings, environment, false, 0, {}, no_terminal).capture;
   };
   EXPECT_TRUE(capture_with(std::nullopt, std::nullopt));
   EXPECT_TRUE(capture_with(std::nullopt, "0"));
@@ -56,7 +59,7 @@ TEST(RunPlan, ColourIsWantedForAlwaysOrForAutoOnACapturingTerminal) {
     RunnerEnvironment environment;
     environment.no_color = no_color;
     lookups = 0;
-    const auto plan = tov::settle_run(settings, environment, terminal, 0, counting_lookup);
+    const auto plan = tov::settle_run(settings, environment, terminal, 0, {}, counting_lookup);
     const bool coloured = plan.palette.paint("ok", tov::Colour::Green) != "ok";
     // The terminal database is read only when colour is wanted.
     EXPECT_EQ(lookups, coloured ? 1 : 0);
@@ -73,7 +76,7 @@ TEST(RunPlan, ColourIsWantedForAlwaysOrForAutoOnACapturingTerminal) {
   EXPECT_FALSE(painted(ColourMode::Never, true, true, true));
   RunSettings always;
   always.colour = ColourMode::Always;
-  EXPECT_EQ(tov::settle_run(always, {}, true, 0, no_terminal).palette.paint("ok", tov::Colour::Green),
+  EXPECT_EQ(tov::settle_run(always, {}, true, 0, {}, no_terminal).palette.paint("ok", tov::Colour::Green),
             "ok");
 }
 
@@ -81,18 +84,18 @@ TEST(RunPlan, ThreadCountComesFromTheOptionThenTheVariableThenTheProcessors) {
   RunSettings settings;
   RunnerEnvironment environment;
   environment.test_threads = "3";
-  EXPECT_EQ(tov::settle_run(settings, environment, false, 0, no_terminal).thread_count, 3u);
+  EXPECT_EQ(tov::settle_run(settings, environment, false, 0, {}, no_terminal).thread_count, 3u);
   settings.thread_count = 5;
   environment.test_threads = "abc";  // not read when the option decides
-  EXPECT_EQ(tov::settle_run(settings, environment, false, 0, no_terminal).thread_count, 5u);
+  EXPECT_EQ(tov::settle_run(settings, environment, false, 0, {}, no_terminal).thread_count, 5u);
   settings.thread_count.reset();
   environment.test_threads.reset();
-  EXPECT_GE(tov::settle_run(settings, environment, false, 0, no_terminal).thread_count, 1u);
+  EXPECT_GE(tov::settle_run(settings, environment, false, 0, {}, no_terminal).thread_count, 1u);
 
   for (const char* invalid : {"0", "", "abc", "-1", "18446744073709551616"}) {
     environment.test_threads = invalid;
     const auto failure = tov::testing::failure_raised_by(
-        [&] { (void)tov::settle_run(settings, environment, false, 0, no_terminal); });
+        [&] { (void)tov::settle_run(settings, environment, false, 0, {}, no_terminal); });
     ASSERT_TRUE(failure) << invalid;
     EXPECT_EQ(failure->message,
               "TOV_TEST_THREADS is `" + std::string(invalid) + "`, should be a positive integer.");

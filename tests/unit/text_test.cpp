@@ -2,8 +2,8 @@
 
 #include "check_failure/failure_report.hpp"
 #include "process/raw_output.hpp"
-#include "text/utf8.hpp"
 #include "runner/settings/decimal_count.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "runner/reporting/seconds_text.hpp"
 #include "text/counted.hpp"
 #include "text/utf8.hpp"
-#include "runner/reporting/seconds_text.hpp"
 
 namespace tov {
 namespace {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "runner/reporting/palette.hpp"
-#include "runner/reporting/run_events.hpp"
+#include "runner/results/run_events.hpp"
+#include "runner/terminal/palette.hpp"
 
 // Text the pretty and terse formats share.
 namespace tov {

@@ -1,7 +1,7 @@
 #include "runner/reporting/json_format.hpp"
 
-#include "text/utf8.hpp"
 #include "runner/reporting/seconds_text.hpp"
+#include "text/utf8.hpp"
 
 namespace tov {
 namespace {

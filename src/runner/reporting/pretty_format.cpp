@@ -1,8 +1,8 @@
 #include "runner/reporting/pretty_format.hpp"
 
-#include "text/counted.hpp"
 #include "runner/reporting/human_text.hpp"
 #include "runner/reporting/seconds_text.hpp"
+#include "text/counted.hpp"
 
 namespace tov {
 namespace {

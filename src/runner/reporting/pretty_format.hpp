@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runner/reporting/palette.hpp"
 #include "runner/reporting/report_format.hpp"
+#include "runner/terminal/palette.hpp"
 
 namespace tov {
 

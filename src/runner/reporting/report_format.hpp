@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runner/reporting/run_events.hpp"
+#include "runner/results/run_events.hpp"
 
 namespace tov {
 

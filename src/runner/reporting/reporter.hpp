@@ -4,30 +4,40 @@
 #include <vector>
 
 #include "runner/reporting/output_file.hpp"
-#include "runner/reporting/palette.hpp"
 #include "runner/reporting/report_format.hpp"
+#include "runner/results/event_sink.hpp"
 #include "runner/settings/run_settings.hpp"
+#include "runner/terminal/palette.hpp"
 
 namespace tov {
 
 // Hands each event to every destination's format and writes what it says:
-// the log file first, when there is one, then standard output.
-class Reporter {
+// the log file first, when there is one, then standard output. Throws
+// RunnerError when a destination cannot be written.
+class Reporter final : public EventSink {
  public:
   void add(std::unique_ptr<ReportFormat> format, OutputFile file);
 
   // Closes the files opened for the report; throws RunnerError as a write does.
   void close();
 
+  void report(const CheckStarted& event) override { write(event); }
+  void report(const CheckFinished& event) override { write(event); }
+  void report(const CheckRunningLong& event) override { write(event); }
+  void report(const RunStarted& event) { write(event); }
+  void report(const RunFinished& event) { write(event); }
+  void report(const CheckListed& event) { write(event); }
+  void report(const ListingFinished& event) { write(event); }
+
+ private:
   template <typename Event>
-  void report(const Event& event) {
+  void write(const Event& event) {
     for (auto& destination : destinations_) {
       const std::string text = destination.format->on(event);
       if (!text.empty()) destination.file.write(text);
     }
   }
 
- private:
   struct Destination {
     std::unique_ptr<ReportFormat> format;
     OutputFile file;

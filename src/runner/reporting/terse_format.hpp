@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "runner/reporting/palette.hpp"
 #include "runner/reporting/report_format.hpp"
+#include "runner/terminal/palette.hpp"
 
 namespace tov {
 

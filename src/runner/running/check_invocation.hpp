@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/running/check_result.hpp"
+#include "runner/results/check_result.hpp"
 
 namespace tov {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "runner/running/check_result.hpp"
+#include "runner/results/check_result.hpp"
 
 namespace tov {
 

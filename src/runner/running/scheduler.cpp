@@ -20,9 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 class Scheduler {
  public:
-  Scheduler(bool run_checks, const RunPlan& plan, const RunnerTuning& tuning, Reporter& reporter,
-            RunTally& tally)
-      : run_checks_(run_checks), plan_(plan), tuning_(tuning), reporter_(reporter), tally_(tally) {}
+  Scheduler(bool run_checks, const RunPlan& plan, EventSink& events, RunTally& tally)
+      : run_checks_(run_checks), plan_(plan), events_(events), tally_(tally) {}
 
   void run(const std::vector<SelectedCheck>& selected) {
     if (one_at_a_time()) {
@@ -45,7 +44,7 @@ class Scheduler {
 
   void run_one_at_a_time(const std::vector<SelectedCheck>& selected) {
     for (std::size_t index = 0; index < selected.size(); ++index) {
-      reporter_.report(CheckStarted{selected[index], true, runs(selected[index])});
+      events_.report(CheckStarted{selected[index], true, runs(selected[index])});
       if (auto completed = start(selected[index], index)) {
         report(*completed);
       } else {
@@ -58,7 +57,7 @@ class Scheduler {
     std::size_t next = 0;
     while (next < selected.size() || !running_.empty()) {
       while (running_.size() < plan_.thread_count && next < selected.size()) {
-        reporter_.report(CheckStarted{selected[next], false, runs(selected[next])});
+        events_.report(CheckStarted{selected[next], false, runs(selected[next])});
         if (auto completed = start(selected[next], next)) report(*completed);
         ++next;
       }
@@ -94,7 +93,7 @@ class Scheduler {
       raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
     }
     running_.emplace(index, Running{std::move(std::get<NamedThread>(started)), check,
-                                    Clock::now() + tuning_.long_running_after});
+                                    Clock::now() + plan_.long_running_after});
     return std::nullopt;
   }
 
@@ -120,20 +119,19 @@ class Scheduler {
     for (auto& [index, running] : running_) {
       if (running.warned || running.deadline > now) continue;
       running.warned = true;
-      reporter_.report(CheckRunningLong{running.check, tuning_.long_running_after});
+      events_.report(CheckRunningLong{running.check, plan_.long_running_after});
     }
   }
 
   void report(const CompletedCheck& completed) {
     tally_.record(completed);
-    reporter_.report(
+    events_.report(
         CheckFinished{completed, tally_.reported(), tally_.selected, one_at_a_time()});
   }
 
   bool run_checks_;
   const RunPlan& plan_;
-  const RunnerTuning& tuning_;
-  Reporter& reporter_;
+  EventSink& events_;
   RunTally& tally_;
   std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
   std::map<std::size_t, Running> running_;
@@ -142,9 +140,8 @@ class Scheduler {
 }  // namespace
 
 void schedule_checks(const std::vector<SelectedCheck>& selected, bool run_checks,
-                     const RunPlan& plan, const RunnerTuning& tuning, Reporter& reporter,
-                     RunTally& tally) {
-  Scheduler(run_checks, plan, tuning, reporter, tally).run(selected);
+                     const RunPlan& plan, EventSink& events, RunTally& tally) {
+  Scheduler(run_checks, plan, events, tally).run(selected);
 }
 
 }  // namespace tov

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "text/utf8.hpp"
 #include "runner/runner_error.hpp"
 #include "runner/settings/decimal_count.hpp"
 #include "runner/settings/option_table.hpp"
+#include "text/utf8.hpp"
 
 namespace tov {
 namespace {

@@ -52,15 +52,17 @@ std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool 
 }
 
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
-                   bool output_is_terminal, std::uint64_t clock_seed, TerminalLookup lookup) {
+                   bool output_is_terminal, std::uint64_t clock_seed,
+                   const RunnerTuning& tuning, TerminalLookup lookup) {
   RunPlan plan;
+  plan.long_running_after = tuning.long_running_after;
   plan.capture = settle_capture(settings, environment);
   const bool colour_wanted =
       settings.colour == ColourMode::Always ||
       (settings.colour == ColourMode::Auto && output_is_terminal && plan.capture &&
        !environment.no_color);
   if (colour_wanted) {
-    if (const auto description = lookup(environment)) plan.palette = Palette(*description);
+    if (const auto description = lookup(environment.term, environment.msyscon)) plan.palette = Palette(*description);
   }
   plan.thread_count = settle_thread_count(settings, environment);
   plan.stack_size = worker_stack_size(environment.min_stack, stack_traces_wanted(environment));

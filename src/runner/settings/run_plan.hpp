@@ -1,14 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "runner/reporting/palette.hpp"
-#include "runner/reporting/terminal_description.hpp"
 #include "runner/settings/environment.hpp"
 #include "runner/settings/run_settings.hpp"
+#include "runner/terminal/palette.hpp"
+#include "runner/terminal/terminal_description.hpp"
 
 namespace tov {
 
@@ -19,6 +20,7 @@ struct RunPlan {
   bool capture = true;
   Palette palette;
   std::optional<std::uint64_t> shuffle_seed;  // when checks start shuffled
+  std::chrono::seconds long_running_after{60};  // the build's tuning
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
@@ -32,15 +34,17 @@ inline constexpr std::size_t stack_trace_stack_floor = 256 * 1024;
 // saturating at half the address space.
 std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool stack_traces);
 
-using TerminalLookup = std::optional<TerminalDescription> (*)(const RunnerEnvironment&);
+using TerminalLookup = std::optional<TerminalDescription> (*)(
+    const std::optional<std::string>& term, const std::optional<std::string>& msyscon);
 
-// Turns the settings, the environment, whether standard output is a terminal
-// and a seed from the clock (used when shuffling without a seed of its own)
-// into the run's plan. The terminal database is consulted through `lookup`,
+// Turns the settings, the environment, whether standard output is a terminal,
+// a seed from the clock (used when shuffling without a seed of its own) and
+// the build's tuning into the run's plan. The terminal database is consulted through `lookup`,
 // and only when colour is wanted. Raises a check failure when
 // TOV_TEST_THREADS decides the thread count and is not a positive integer.
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
                    bool output_is_terminal, std::uint64_t clock_seed,
+                   const RunnerTuning& tuning = {},
                    TerminalLookup lookup = find_terminal_description);
 
 }  // namespace tov

@@ -37,7 +37,7 @@ struct RunSettings {
 
 // Settings a build may tune but the command line never exposes.
 struct RunnerTuning {
-  std::chrono::seconds long_running_after{60};
+  std::chrono::seconds long_running_after{60};  // when a check is warned about
 };
 
 }  // namespace tov

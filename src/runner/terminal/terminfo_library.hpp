@@ -28,8 +28,8 @@ const TerminfoLibrary* terminfo_library();
 // expanded.
 bool takes_only_numbers(std::string_view capability);
 
-// `capability` expanded with up to nine number parameters, or nothing when it
-// cannot be expanded safely.
+// `capability` expanded with its first parameter set to `first` (the colour
+// number; the others stay 0), or nothing when it cannot be expanded safely.
 std::optional<std::string> expand_capability(const std::string& capability, int first = 0);
 
 }  // namespace tov

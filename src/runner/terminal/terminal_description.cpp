@@ -1,7 +1,7 @@
-#include "runner/reporting/terminal_description.hpp"
+#include "runner/terminal/terminal_description.hpp"
 
 #include "process/raw_output.hpp"
-#include "runner/reporting/terminfo_library.hpp"
+#include "runner/terminal/terminfo_library.hpp"
 
 namespace tov {
 namespace {
@@ -51,10 +51,11 @@ TerminalDescription mintty_description() {
 
 }  // namespace
 
-std::optional<TerminalDescription> find_terminal_description(const RunnerEnvironment& environment) {
-  if (!environment.term) return std::nullopt;
-  if (auto description = read_terminal_database(*environment.term)) return description;
-  if (environment.msyscon == "mintty.exe") return mintty_description();
+std::optional<TerminalDescription> find_terminal_description(
+    const std::optional<std::string>& term, const std::optional<std::string>& msyscon) {
+  if (!term) return std::nullopt;
+  if (auto description = read_terminal_database(*term)) return description;
+  if (msyscon == "mintty.exe") return mintty_description();
   return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/reporting/terminal_description.hpp"
+#include "runner/terminal/terminal_description.hpp"
 
 namespace tov {
 

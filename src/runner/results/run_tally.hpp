@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/running/check_result.hpp"
+#include "runner/results/check_result.hpp"
 
 namespace tov {
 
@@ -14,6 +14,11 @@ struct RunTally {
     const CheckDescriptor* check;
     std::string captured;
   };
+
+  // A run of `selected` checks, the rest of a list of `selected` +
+  // `filtered_out` filtered out.
+  explicit RunTally(std::size_t selected_count = 0, std::size_t filtered_out_count = 0)
+      : selected(selected_count), filtered_out(filtered_out_count) {}
 
   std::size_t selected = 0;
   std::size_t passed = 0;

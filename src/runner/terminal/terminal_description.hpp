@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "runner/settings/environment.hpp"
 
 namespace tov {
 
@@ -17,8 +16,10 @@ struct TerminalDescription {
   std::optional<std::string> op;
 };
 
-// The description TERM names in the terminal database, or the built-in one
-// for mintty (MSYSCON=mintty.exe) when TERM names none that can be read.
-std::optional<TerminalDescription> find_terminal_description(const RunnerEnvironment& environment);
+// The description `term` (TERM) names in the terminal database, or the
+// built-in one for mintty when `msyscon` (MSYSCON) is "mintty.exe" and TERM
+// names none that can be read.
+std::optional<TerminalDescription> find_terminal_description(
+    const std::optional<std::string>& term, const std::optional<std::string>& msyscon);
 
 }  // namespace tov

@@ -1,4 +1,4 @@
-#include "runner/reporting/run_tally.hpp"
+#include "runner/results/run_tally.hpp"
 
 namespace tov {
 

@@ -1,6 +1,6 @@
-#include "runner/reporting/palette.hpp"
+#include "runner/terminal/palette.hpp"
 
-#include "runner/reporting/terminfo_library.hpp"
+#include "runner/terminal/terminfo_library.hpp"
 
 namespace tov {
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/reporting/terminfo_library.hpp"
+#include "runner/terminal/terminfo_library.hpp"
 
 #include <dlfcn.h>
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "runner/reporting/run_tally.hpp"
-#include "runner/running/check_result.hpp"
+#include "runner/results/check_result.hpp"
+#include "runner/results/run_tally.hpp"
 #include "runner/selection/selection.hpp"
 
 // What a run or a listing goes through, in order. Each event carries all that
