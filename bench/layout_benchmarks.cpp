@@ -5,9 +5,10 @@
 
 #include <thread>
 
-#include "bin/layout_bijection.hpp"
 #include "blocked_data/block_coordinates.hpp"
 #include "layout_tool/shape_sweep.hpp"
+#include "self_check/layout_bijection.hpp"
+#include "self_check/layout_shapes.hpp"
 
 namespace {
 
@@ -21,9 +22,9 @@ constexpr const char* layout_names[] = {"AmpA8",    "AmpA16", "AmpB8x16",
 // for it, as a caller with a run-time shape would see it.
 void block_coordinates_per_index(benchmark::State& state) {
   const auto index = static_cast<std::size_t>(state.range(0));
-  auto layout = tests::layout_cases[index].layout;
-  auto rows = tests::layout_cases[index].rows;
-  auto columns = tests::layout_cases[index].columns;
+  auto layout = self_check::layout_shapes[index].layout;
+  auto rows = self_check::layout_shapes[index].rows;
+  auto columns = self_check::layout_shapes[index].columns;
   benchmark::DoNotOptimize(layout);
   benchmark::DoNotOptimize(rows);
   benchmark::DoNotOptimize(columns);
@@ -39,7 +40,7 @@ void block_coordinates_per_index(benchmark::State& state) {
 
 void whole_bijection_check(benchmark::State& state) {
   for (auto _ : state) {
-    tests::check_layouts_are_bijections(
+    self_check::check_layouts_are_bijections(
         [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
           return blocked_data::block_coordinates(layout, rows, columns, linear);
         });
@@ -67,7 +68,7 @@ void shape_rule_proof(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   // One row per layout, named by it.
-  for (std::size_t index = 0; index < tests::layout_cases.size(); ++index) {
+  for (std::size_t index = 0; index < self_check::layout_shapes.size(); ++index) {
     benchmark::RegisterBenchmark(
         (std::string("block_coordinates_per_index/") + layout_names[index]).c_str(),
         block_coordinates_per_index)

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "bin/layout_bijection.hpp"
 #include "layout_tool/picture_output.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
 #include "layout_tool/tool_command_line.hpp"
 #include "process/raw_output.hpp"
+#include "self_check/layout_shapes.hpp"
 
 namespace {
 
@@ -35,14 +35,6 @@ std::size_t output_width() {
 int fail(const std::string& message, int status) {
   (void)tov::write_all(tov::standard_error_fd, "error: " + message + "\n");
   return status;
-}
-
-std::vector<layout_tool::Shape> self_check_shapes() {
-  std::vector<layout_tool::Shape> shapes;
-  for (const auto& [layout, rows, columns] : tests::layout_cases) {
-    shapes.push_back({layout, rows, columns});
-  }
-  return shapes;
 }
 
 int run(const layout_tool::ToolCommand& command, const std::string& program) {
@@ -106,7 +98,8 @@ int main(int argc, char** argv) {
   const std::string program = argc > 0 ? argv[0] : "tov-layout";
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   try {
-    return run(layout_tool::parse_tool_command(arguments, self_check_shapes()), program);
+    return run(layout_tool::parse_tool_command(
+        arguments, {self_check::layout_shapes.begin(), self_check::layout_shapes.end()}), program);
   } catch (const layout_tool::UsageError& error) {
     return fail(error.what(), usage_status);
   }

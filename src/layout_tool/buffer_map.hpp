@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "blocked_data/block_coordinates.hpp"
+#include "blocked_data/shape.hpp"
 
 namespace layout_tool {
 
-// A layout and a matrix shape.
-struct Shape {
-  blocked_data::BlockLayout layout;
-  std::uint16_t rows;
-  std::uint16_t columns;
-
-  std::size_t elements() const { return std::size_t{rows} * columns; }
-};
+using blocked_data::Shape;
 
 using Mapping = std::function<blocked_data::Coordinates(blocked_data::BlockLayout, std::uint16_t,
                                                         std::uint16_t, std::uint16_t)>;

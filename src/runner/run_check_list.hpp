@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "runner/check_descriptor.hpp"
 #include "runner/settings/run_settings.hpp"
@@ -12,5 +13,11 @@ namespace tov {
 // succeeded; otherwise ends the process with status 101.
 void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
                     const RunnerTuning& tuning = {});
+
+// The same for a list made by check_list.
+inline void run_check_list(std::span<const CheckDescriptor* const> checks,
+                           const RunnerTuning& tuning = {}) {
+  run_check_list(checks.data(), checks.size(), tuning);
+}
 
 }  // namespace tov

@@ -11,7 +11,7 @@
 namespace tov::testing {
 namespace {
 
-const std::string fixture_source = "tests/fixture/runner_fixture.cpp";
+const std::string fixture_source = "tests/fixture/runner_fixture_checks.cpp";
 
 std::string at(const std::string& call) { return call_location(fixture_source, call); }
 
@@ -75,12 +75,12 @@ TEST(Fixture, FailureSectionShowsEachFailedChecksCapturedOutput) {
       "the check failed\n\n"
       "---- fixture::prints_invalid_utf8_then_fails stdout ----\n"
       "bad \xEF\xBF\xBD bytes \xEF\xBF\xBD here\n" +
-      report_header("fixture::prints_invalid_utf8_then_fails", at("tov::raise_failure(\"failed after")) +
+      report_header("fixture::prints_invalid_utf8_then_fails", at("tov::raise_failure(\"failed after bad")) +
       "failed after bad bytes\n\n"
       "---- fixture::returns_error_text stdout ----\nnote: no such matrix\n"
       "---- fixture::should_fail_but_passes stdout ----\nnote: check did not fail as expected\n"
       "---- fixture::throws_foreign_exception stdout ----\n" +
-      report_header("fixture::throws_foreign_exception", declared_at("throws_foreign_exception() {")) +
+      report_header("fixture::throws_foreign_exception", declared_at("throws_foreign_exception)")) +
       "uncaught exception of type std::runtime_error: disk on fire\n\n"
       "\nfailures:\n"
       "    fixture::fails_with_multiline_message\n"
@@ -103,7 +103,7 @@ TEST(Fixture, FailingLayoutCheckGivesTheEighteenLineReport) {
     EXPECT_EQ(normalised(result.out),
               "\nrunning 1 test\ntest " + name + " ... FAILED\n\nfailures:\n\n---- " + name +
                   " stdout ----\n" +
-                  report_header(name, call_location("src/bin/layout_bijection.hpp",
+                  report_header(name, call_location("src/self_check/layout_bijection.hpp",
                                                     "tov::check_equal(")) +
                   "assertion `left == right` failed\n  left: 4095\n right: 4096\n" +
                   stack_trace_note + "\n\nfailures:\n    " + name + "\n" +

@@ -1,4 +1,4 @@
-#include "bin/layout_bijection.hpp"
+#include "self_check/layout_bijection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using tov::testing::failure_raised_by;
 TEST(LayoutBijectionCheck, PassesWithTheRealMappingAfterMappingEveryIndexOnce) {
   std::size_t calls = 0;
   const auto failure = failure_raised_by([&] {
-    tests::check_layouts_are_bijections(
+    self_check::check_layouts_are_bijections(
         [&](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
           ++calls;
           return block_coordinates(layout, rows, columns, linear);
@@ -27,7 +27,7 @@ TEST(LayoutBijectionCheck, PassesWithTheRealMappingAfterMappingEveryIndexOnce) {
 
 TEST(LayoutBijectionCheck, RepeatedPairFailsTheCountWithBothValues) {
   const auto failure = failure_raised_by([] {
-    tests::check_layouts_are_bijections(
+    self_check::check_layouts_are_bijections(
         [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
           return block_coordinates(layout, rows, columns, linear == 1 ? 0 : linear);
         });
@@ -35,7 +35,7 @@ TEST(LayoutBijectionCheck, RepeatedPairFailsTheCountWithBothValues) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "assertion `left == right` failed\n  left: 4095\n right: 4096");
   EXPECT_EQ(failure->location,
-            tov::testing::call_location("src/bin/layout_bijection.hpp", "tov::check_equal("));
+            tov::testing::call_location("src/self_check/layout_bijection.hpp", "tov::check_equal("));
 }
 
 TEST(LayoutBijectionCheck, DistinctPairOutsideTheMatrixFailsTheBounds) {
@@ -49,7 +49,7 @@ TEST(LayoutBijectionCheck, DistinctPairOutsideTheMatrixFailsTheBounds) {
   for (const Case& broken : {Case{BlockLayout::AmpC16, 0, {0, 64}},
                              Case{BlockLayout::AmpA8, 4095, {128, 31}}}) {
     const auto failure = failure_raised_by([&] {
-      tests::check_layouts_are_bijections(
+      self_check::check_layouts_are_bijections(
           [&](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
             if (layout == broken.layout && linear == broken.linear) return broken.outside;
             return block_coordinates(layout, rows, columns, linear);
@@ -60,14 +60,14 @@ TEST(LayoutBijectionCheck, DistinctPairOutsideTheMatrixFailsTheBounds) {
               "assertion failed: coordinates.iter().all(|&(row, column)| { row < rows && column < "
               "columns })");
     EXPECT_EQ(failure->location,
-              tov::testing::call_location("src/bin/layout_bijection.hpp", "tov::check_that("));
+              tov::testing::call_location("src/self_check/layout_bijection.hpp", "tov::check_that("));
   }
 }
 
 TEST(LayoutBijectionCheck, FirstBrokenCaseInTableOrderEndsTheCheck) {
   bool c16_mapped = false;
   const auto failure = failure_raised_by([&] {
-    tests::check_layouts_are_bijections(
+    self_check::check_layouts_are_bijections(
         [&](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
           if (layout == BlockLayout::AmpC16) {
             c16_mapped = true;
@@ -84,26 +84,13 @@ TEST(LayoutBijectionCheck, FirstBrokenCaseInTableOrderEndsTheCheck) {
 
 TEST(LayoutBijectionCheck, FailureInsideTheMappingEndsTheCheckWithItsMessage) {
   const auto failure = failure_raised_by([] {
-    tests::check_layouts_are_bijections(
+    self_check::check_layouts_are_bijections(
         [](BlockLayout layout, std::uint16_t, std::uint16_t columns, std::uint16_t linear) {
           return block_coordinates(layout, 0, columns, linear);
         });
   });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "attempt to divide by zero");
-}
-
-// The registered check's span must name where its function's name stands.
-TEST(LayoutBijectionCheck, RegisteredSpanPointsAtTheCheckFunctionName) {
-  const std::string path = "src/bin/tov-gemm-e2e.cpp";
-  const auto name = tov::testing::position_in_source(path, "void amp_block_layouts_are_bijections()");
-  const std::string text = tov::testing::source_text(path);
-  const std::string expected_span =
-      ".start_line = " + std::to_string(name.line) +
-      ",\n    .start_column = " + std::to_string(name.column + 5) +
-      ",\n    .end_line = " + std::to_string(name.line) +
-      ",\n    .end_column = " + std::to_string(name.column + 5 + 32) + ",";
-  EXPECT_NE(text.find(expected_span), std::string::npos) << expected_span;
 }
 
 }  // namespace

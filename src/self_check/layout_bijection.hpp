@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "blocked_data/block_coordinates.hpp"
+#include "self_check/layout_shapes.hpp"
 #include "check_failure/assertions.hpp"
 #include "check_failure/guarded_arithmetic.hpp"
 
-namespace tests {
-
-struct LayoutCase {
-  blocked_data::BlockLayout layout;
-  std::uint16_t rows;
-  std::uint16_t columns;
-};
-
-// One fixed shape per layout, walked in this order; the first broken case
-// ends the check.
-inline constexpr std::array<LayoutCase, 6> layout_cases{{
-    {blocked_data::BlockLayout::AmpA8, 128, 32},
-    {blocked_data::BlockLayout::AmpA16, 128, 32},
-    {blocked_data::BlockLayout::AmpB8x16, 32, 64},
-    {blocked_data::BlockLayout::AmpB16x16, 32, 64},
-    {blocked_data::BlockLayout::AmpC16, 128, 64},
-    {blocked_data::BlockLayout::AmpC16F16, 128, 64},
-}};
+namespace self_check {
 
 // The distinct pairs a case's mapping produced, as an ordered set of them
 // would hold: pairs inside the matrix in a bitmap over its elements, the rare
@@ -75,7 +59,7 @@ class DistinctCoordinates {
 // matrix. The case is a template argument so that the mapping, inlined, sees
 // its layout and shape as constants: the dispatch on the layout and the
 // guards on the shape are then settled once, not at every index.
-template <LayoutCase Case, typename Mapping>
+template <blocked_data::Shape Case, typename Mapping>
 void check_layout_case(Mapping& mapping) {
   constexpr std::uint16_t rows = Case.rows;
   constexpr std::uint16_t columns = Case.columns;
@@ -99,8 +83,8 @@ void check_layout_case(Mapping& mapping) {
 template <typename Mapping>
 void check_layouts_are_bijections(Mapping mapping) {
   [&]<std::size_t... index>(std::index_sequence<index...>) {
-    (check_layout_case<layout_cases[index]>(mapping), ...);
-  }(std::make_index_sequence<layout_cases.size()>());
+    (check_layout_case<layout_shapes[index]>(mapping), ...);
+  }(std::make_index_sequence<layout_shapes.size()>());
 }
 
-}  // namespace tests
+}  // namespace self_check

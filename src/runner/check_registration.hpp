@@ -1,0 +1,124 @@
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "runner/check_descriptor.hpp"
+
+// Registering a check in one line:
+//
+//   TOV_CHECK(tests, amp_block_layouts_are_bijections) { ... }
+//   TOV_CHECK(fixture, runs_long, tov::ignored("slow")) { ... }
+//
+// declares the check function `amp_block_layouts_are_bijections` in the
+// enclosing namespace and a descriptor for it, `<name>_check`, named
+// "<module>::<name>", with its file and the span of its name. The span is
+// counted from the convention that the macro opens its line, written as
+// above ("TOV_CHECK(" + module + ", " + name); a test holds every registered
+// check to it. Decorations follow the name: tov::ignored(), tov::ignored(
+// reason), tov::should_fail(), tov::should_fail(expected text),
+// tov::build_only(), tov::compile_fail(). TOV_CHECK_RESULT declares a check
+// that returns a tov::EntryResult instead of void.
+//
+// A program lists its checks with tov::check_list, in the order of their
+// names, which the compiler holds it to.
+#define TOV_CHECK(module, name, ...)                                                       \
+  void name();                                                                             \
+  inline constexpr ::tov::CheckDescriptor name##_check = ::tov::registered_check(          \
+      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK(" #module ", "),            \
+      sizeof(#name) - 1, &::tov::void_check_entry<name> __VA_OPT__(, ) __VA_ARGS__);        \
+  void name()
+
+#define TOV_CHECK_RESULT(module, name, ...)                                                \
+  ::tov::EntryResult name();                                                               \
+  inline constexpr ::tov::CheckDescriptor name##_check = ::tov::registered_check(          \
+      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_RESULT(" #module ", "),     \
+      sizeof(#name) - 1, &name __VA_OPT__(, ) __VA_ARGS__);                                 \
+  ::tov::EntryResult name()
+
+namespace tov {
+
+// What a decoration sets on a check's descriptor.
+struct CheckDecoration {
+  enum class Kind { Ignored, ShouldFail, BuildOnly, CompileFail };
+  Kind kind;
+  std::optional<std::string_view> text;  // the reason ignored, the expected failure text
+};
+
+// Not run unless asked for, with the reason the report gives.
+constexpr CheckDecoration ignored() { return {CheckDecoration::Kind::Ignored, std::nullopt}; }
+constexpr CheckDecoration ignored(std::string_view reason) {
+  return {CheckDecoration::Kind::Ignored, reason};
+}
+// Passes only by raising a check failure (whose message holds `expected`).
+constexpr CheckDecoration should_fail() {
+  return {CheckDecoration::Kind::ShouldFail, std::nullopt};
+}
+constexpr CheckDecoration should_fail(std::string_view expected) {
+  return {CheckDecoration::Kind::ShouldFail, expected};
+}
+constexpr CheckDecoration build_only() { return {CheckDecoration::Kind::BuildOnly, std::nullopt}; }
+constexpr CheckDecoration compile_fail() {
+  return {CheckDecoration::Kind::CompileFail, std::nullopt};
+}
+
+template <void (*Check)()>
+EntryResult void_check_entry() {
+  Check();
+  return EntryResult::success();
+}
+
+template <std::same_as<CheckDecoration>... Decorations>
+consteval CheckDescriptor registered_check(std::string_view name, std::string_view file,
+                                           std::size_t line, std::size_t name_column,
+                                           std::size_t name_length, EntryResult (*entry)(),
+                                           Decorations... decorations) {
+  CheckDescriptor descriptor{.name = name,
+                             .source_file = file,
+                             .start_line = line,
+                             .start_column = name_column,
+                             .end_line = line,
+                             .end_column = name_column + name_length,
+                             .entry = {CheckEntry::Kind::Check, entry}};
+  (
+      [&](const CheckDecoration& decoration) {
+        switch (decoration.kind) {
+          case CheckDecoration::Kind::Ignored:
+            descriptor.ignore = true;
+            descriptor.ignore_message = decoration.text;
+            break;
+          case CheckDecoration::Kind::ShouldFail:
+            descriptor.should_fail = {decoration.text ? ShouldFail::Mode::YesWithExpectedText
+                                                      : ShouldFail::Mode::Yes,
+                                      decoration.text.value_or(std::string_view())};
+            break;
+          case CheckDecoration::Kind::BuildOnly:
+            descriptor.build_only = true;
+            break;
+          case CheckDecoration::Kind::CompileFail:
+            descriptor.compile_fail = true;
+            break;
+        }
+      }(decorations),
+      ...);
+  return descriptor;
+}
+
+// The checks a program runs, as run_check_list takes them. The compiler
+// refuses a list whose names are not in strictly increasing order.
+template <std::same_as<CheckDescriptor>... Checks>
+consteval std::array<const CheckDescriptor*, sizeof...(Checks)> check_list(
+    const Checks&... checks) {
+  const std::array<const CheckDescriptor*, sizeof...(Checks)> list{&checks...};
+  for (std::size_t index = 1; index < list.size(); ++index) {
+    if (!(list[index - 1]->name < list[index]->name)) {
+      throw "checks must be listed once each, in the order of their names";
+    }
+  }
+  return list;
+}
+
+}  // namespace tov

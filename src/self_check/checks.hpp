@@ -1,0 +1,12 @@
+#pragma once
+
+#include <span>
+
+#include "runner/check_descriptor.hpp"
+
+// The self-check's checks, the module `tests`, as its program runs them.
+namespace tests {
+
+extern const std::span<const tov::CheckDescriptor* const> checks;
+
+}  // namespace tests

@@ -1,0 +1,67 @@
+// Registration: every registered check's descriptor names its own source
+// file, and its span covers exactly the check's name where TOV_CHECK
+// declares it; the macro's decorations set what they say.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "fixture/hostile_checks.hpp"
+#include "fixture/runner_fixture_checks.hpp"
+#include "runner/check_registration.hpp"
+#include "self_check/checks.hpp"
+#include "support/source_text.hpp"
+
+namespace {
+
+std::string source_line(std::string_view file, std::size_t number) {
+  std::istringstream lines(tov::testing::source_text(file));
+  std::string line;
+  for (std::size_t at = 0; at < number && std::getline(lines, line); ++at) {
+  }
+  return line;
+}
+
+TEST(Registration, EveryChecksSpanCoversItsNameInItsSource) {
+  for (const auto& list : {tests::checks, fixture::checks, hostile::checks}) {
+    for (const tov::CheckDescriptor* check : list) {
+      SCOPED_TRACE(std::string(check->name));
+      const std::string_view name = check->name.substr(check->name.rfind("::") + 2);
+      ASSERT_EQ(check->start_line, check->end_line);
+      ASSERT_GE(check->start_column, 1u);
+      const std::string line = source_line(check->source_file, check->start_line);
+      EXPECT_EQ(line.substr(check->start_column - 1, check->end_column - check->start_column),
+                name)
+          << check->source_file << ":" << check->start_line << ": " << line;
+      // The span ends where the name does, not inside a longer one.
+      EXPECT_TRUE(line.substr(check->end_column - 1).starts_with(")") ||
+                  line.substr(check->end_column - 1).starts_with(","))
+          << line;
+    }
+  }
+}
+
+TEST(Registration, DecorationsSetTheDescriptorAndNothingElse) {
+  constexpr auto plain = tov::registered_check("m::plain", "f.cpp", 3, 11, 5, nullptr);
+  EXPECT_FALSE(plain.ignore);
+  EXPECT_EQ(plain.should_fail.mode, tov::ShouldFail::Mode::No);
+  EXPECT_FALSE(plain.build_only || plain.compile_fail);
+  EXPECT_EQ(plain.end_column, 16u);
+
+  constexpr auto decorated = tov::registered_check("m::d", "f.cpp", 1, 1, 1, nullptr,
+                                                   tov::ignored("slow"), tov::should_fail("boom"),
+                                                   tov::build_only(), tov::compile_fail());
+  EXPECT_TRUE(decorated.ignore);
+  EXPECT_EQ(decorated.ignore_message, "slow");
+  EXPECT_EQ(decorated.should_fail.mode, tov::ShouldFail::Mode::YesWithExpectedText);
+  EXPECT_EQ(decorated.should_fail.expected_text, "boom");
+  EXPECT_TRUE(decorated.build_only && decorated.compile_fail);
+
+  constexpr auto bare = tov::registered_check("m::b", "f.cpp", 1, 1, 1, nullptr, tov::ignored(),
+                                              tov::should_fail());
+  EXPECT_TRUE(bare.ignore);
+  EXPECT_EQ(bare.ignore_message, std::nullopt);
+  EXPECT_EQ(bare.should_fail.mode, tov::ShouldFail::Mode::Yes);
+}
+
+}  // namespace
