@@ -1,4 +1,5 @@
 #include "blocked_data/block_coordinates.hpp"
+#include "blocked_data/shape.hpp"
 
 #include <gtest/gtest.h>
 
@@ -201,12 +202,7 @@ std::vector<Coordinates> buffer_order(BlockLayout layout, std::uint16_t rows,
 }
 
 TEST(BlockCoordinates, AgreesWithTheBufferOrderOfEachLayout) {
-  struct Shape {
-    BlockLayout layout;
-    std::uint16_t rows;
-    std::uint16_t columns;
-  };
-  const std::vector<Shape> shapes{
+  const std::vector<blocked_data::Shape> shapes{
       {BlockLayout::AmpA8, 1, 8},        {BlockLayout::AmpA8, 5, 24},
       {BlockLayout::AmpA8, 128, 32},     {BlockLayout::AmpA16, 3, 48},
       {BlockLayout::AmpA16, 128, 32},    {BlockLayout::AmpB8x16, 8, 16},
@@ -225,6 +221,15 @@ TEST(BlockCoordinates, AgreesWithTheBufferOrderOfEachLayout) {
                                        << columns << " index " << linear;
     }
   }
+}
+
+
+// A value outside the enumeration, as only a cast gone wrong makes it.
+TEST(BlockCoordinates, AnInvalidLayoutIsAFailureNamingItsValue) {
+  const auto failure = tov::testing::failure_raised_by(
+      [] { (void)block_coordinates(static_cast<BlockLayout>(6), 16, 16, 0); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "invalid block layout 6");
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ TEST(LayoutBijectionCheck, RepeatedPairFailsTheCountWithBothValues) {
             tov::testing::call_location("src/self_check/layout_bijection.hpp", "tov::check_equal("));
 }
 
+// Pairs outside the matrix count once each however far apart their indices:
+// indices 5 and 100 share one, index 50 holds another, so three indices
+// give two pairs and the count is one short.
+TEST(LayoutBijectionCheck, RepeatedPairOutsideTheMatrixCountsOnceWhereverItRepeats) {
+  const auto failure = failure_raised_by([] {
+    self_check::check_layouts_are_bijections(
+        [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
+          if (linear == 5 || linear == 100) return Coordinates{0, 200};
+          if (linear == 50) return Coordinates{0, 300};
+          return block_coordinates(layout, rows, columns, linear);
+        });
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "assertion `left == right` failed\n  left: 4095\n right: 4096");
+}
+
 TEST(LayoutBijectionCheck, DistinctPairOutsideTheMatrixFailsTheBounds) {
   // One pair moved just past the matrix, by column and by row; the pair it
   // replaces is not produced elsewhere, so the count still holds.

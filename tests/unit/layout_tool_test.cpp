@@ -46,6 +46,14 @@ TEST(LayoutGrid, EachFamilyPlacesItsIndicesAsItsDefinitionSays) {
   }
 }
 
+TEST(LayoutGrid, AGuardThatFiresIsNotedUnderTheGrid) {
+  EXPECT_EQ(layout_tool::grid_text(map_buffer({BlockLayout::AmpB16x16, 8, 2}), 80),
+            "AmpB16x16, 8 rows x 2 columns: the buffer index each element holds\n\n"
+            "   0  1\n0  .  .\n1  .  .\n2  .  .\n3  .  .\n4  .  .\n5  .  .\n6  .  .\n"
+            "7  .  .\n\n"
+            "(the mapping fails at index 0: attempt to divide by zero)\n");
+}
+
 TEST(LayoutGrid, AWideGridIsCutToTheWidthWithANote) {
   const std::string text = layout_tool::grid_text(map_buffer({BlockLayout::AmpA16, 1, 32}), 20);
   EXPECT_EQ(text,

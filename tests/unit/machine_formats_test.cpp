@@ -23,6 +23,9 @@ TEST(JsonString, EscapesWhatJsonCannotHoldAndReplacesInvalidUtf8) {
        "\"nul \\u0000 bell \\u0007 esc \\u001b tab \\u0009 line \\u000a\""},
       {"bad \xff\xfe caf\xC3\xA9", "\"bad \xEF\xBF\xBD\xEF\xBF\xBD caf\xC3\xA9\""},
       {"\x7f", "\"\x7f\""},
+      // The high nibble of the escape, the short-escape characters written
+      // long, and the last control character before the space.
+      {"\b\f\r\x0b \x10 \x19 \x1f \x20", "\"\\u0008\\u000c\\u000d\\u000b \\u0010 \\u0019 \\u001f  \""},
   };
   // The end-to-end tests read such strings back with a JSON parser.
   for (const auto& [text, quoted] : cases) EXPECT_EQ(tov::json_string(text), quoted);
@@ -74,6 +77,31 @@ TEST(Shuffle, TheSeedAloneFixesTheOrder) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, order(checks, storage));  // a permutation
   EXPECT_TRUE(tov::shuffled({}, 1).empty());
+}
+
+// Short lists, where the last swap of the shuffle decides the order.
+TEST(Shuffle, ShortListsTakeTheOrderOfEverySwapTheLastIncluded) {
+  const std::vector<std::tuple<std::size_t, std::uint64_t, std::vector<std::size_t>>> pinned{
+      {2, 1, {0, 1}},          {2, 2, {1, 0}},          {3, 2, {2, 0, 1}},
+      {3, 3, {2, 1, 0}},       {3, 8, {0, 2, 1}},       {5, 1, {2, 1, 4, 3, 0}},
+      {5, 2, {1, 3, 4, 2, 0}}, {5, 3, {2, 4, 0, 1, 3}},
+  };
+  for (const auto& [count, seed, expected] : pinned) {
+    std::vector<tov::CheckDescriptor> storage;
+    const auto checks = numbered(count, storage);
+    EXPECT_EQ(order(tov::shuffled(checks, seed), storage), expected) << count << " " << seed;
+  }
+}
+
+TEST(JsonFormat, ListsABenchmarkAsBench) {
+  const tov::CheckDescriptor benchmark{.name = "b::timed",
+                                       .entry = {tov::CheckEntry::Kind::Benchmark, nullptr}};
+  const tov::CheckDescriptor check{.name = "b::checked"};
+  tov::JsonFormat format(false);
+  EXPECT_EQ(format.on(tov::CheckListed{{&benchmark, false}}),
+            "{\"type\":\"bench\",\"event\":\"discovered\",\"name\":\"b::timed\"}\n");
+  EXPECT_EQ(format.on(tov::CheckListed{{&check, false}}),
+            "{\"type\":\"test\",\"event\":\"discovered\",\"name\":\"b::checked\"}\n");
 }
 
 }  // namespace

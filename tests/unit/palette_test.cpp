@@ -91,6 +91,9 @@ TEST(TerminalDescriptions, ReadsTheDatabaseOnlyForPlainNamesAndFallsBackToMintty
     EXPECT_EQ(Palette(*mintty).paint("ok", Colour::Green), "\x1b[32mok\x1b[0m");
   }
   EXPECT_FALSE(find("no-such-terminal", "mintty"));
+  for (const char* refused_by_setup : {"tov-test-generic", "tov-test-hardcopy"}) {
+    EXPECT_FALSE(find(refused_by_setup, std::nullopt)) << refused_by_setup;
+  }
   unsetenv("TERMINFO");
 }
 
