@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "check_failure/check_failure.hpp"
 #include "process/capture_buffer.hpp"
 #include "runner/runner_error.hpp"
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
+#include "tov/check_failure.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "blocked_data/block_layout.hpp"
-#include "check_failure/guarded_arithmetic.hpp"
+#include "tov/guarded_arithmetic.hpp"
 
 namespace blocked_data {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "check_failure/check_failure.hpp"
+#include "tov/check_failure.hpp"
 
 #include <cxxabi.h>
 
@@ -6,9 +6,9 @@
 #include <typeinfo>
 
 #include "check_failure/failure_report.hpp"
-#include "check_failure/guarded_arithmetic.hpp"
 #include "check_failure/non_unwinding.hpp"
 #include "process/demangle.hpp"
+#include "tov/guarded_arithmetic.hpp"
 
 namespace tov {
 

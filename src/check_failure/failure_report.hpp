@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check_failure/source_location.hpp"
+#include "tov/source_location.hpp"
 
 namespace tov {
 

@@ -1,8 +1,8 @@
-#include "check_failure/helper_thread.hpp"
+#include "tov/helper_thread.hpp"
 
-#include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
 #include "process/capture_buffer.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
 #include "process/capture_buffer.hpp"
 #include "process/raw_output.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 namespace {

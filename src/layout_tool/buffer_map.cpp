@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "check_failure/check_failure.hpp"
 #include "process/capture_buffer.hpp"
+#include "tov/check_failure.hpp"
 
 namespace layout_tool {
 

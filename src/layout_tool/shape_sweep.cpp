@@ -6,8 +6,8 @@
 
 #include "blocked_data/block_coordinates.hpp"
 #include "blocked_data/one_to_one.hpp"
-#include "check_failure/check_failure.hpp"
 #include "process/capture_buffer.hpp"
+#include "tov/check_failure.hpp"
 
 namespace layout_tool {
 namespace {

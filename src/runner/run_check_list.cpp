@@ -1,4 +1,4 @@
-#include "runner/run_check_list.hpp"
+#include "tov/run_check_list.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <span>
 
-#include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/non_unwinding.hpp"
 #include "process/process_start.hpp"
@@ -21,6 +20,7 @@
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
 #include "text/utf8.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 namespace {

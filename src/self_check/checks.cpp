@@ -1,8 +1,8 @@
 #include "self_check/checks.hpp"
 
 #include "blocked_data/block_coordinates.hpp"
-#include "runner/check_registration.hpp"
 #include "self_check/layout_bijection.hpp"
+#include "tov/check_registration.hpp"
 
 namespace tests {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "runner/check_descriptor.hpp"
+#include "tov/check_descriptor.hpp"
 
 // The self-check's checks, the module `tests`, as its program runs them.
 namespace tests {

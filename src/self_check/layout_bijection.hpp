@@ -10,8 +10,8 @@
 
 #include "blocked_data/block_coordinates.hpp"
 #include "self_check/layout_shapes.hpp"
-#include "check_failure/assertions.hpp"
-#include "check_failure/guarded_arithmetic.hpp"
+#include "tov/assertions.hpp"
+#include "tov/guarded_arithmetic.hpp"
 
 namespace self_check {
 

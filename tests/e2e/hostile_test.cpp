@@ -103,10 +103,6 @@ std::vector<Ending> endings() {
        {.arguments = alone("overflows_its_stack"),
         .environment = {{"TOV_MIN_STACK", unlimited_stack}}},
        -1, SIGABRT, overflow_on_main, one_check_started, false, true},
-      {"memory exhausted at two threads", stress_fixture,
-       {.arguments = {"--test-threads", "2"}, .kill_after = 30s,
-        .limits = {{RLIMIT_AS, 6 << 20}}},
-       -1, SIGABRT, "thread caused non-unwinding panic. aborting.\n", std::nullopt, true, true},
       {"a FIFO log file with no reader", hostile_fixture,
        {.arguments = logged_to("log.fifo", "passes"), .kill_after = 8s}, failure_status, 0,
        log_warning + "error: cannot write the log file `{dir}/log.fifo`: "
@@ -161,6 +157,33 @@ TEST_F(HostileEnvironment, EveryWayARunEndsIsReportedAsItHappened) {
       EXPECT_EQ(normalised(result.out), *ending.out);
     }
   }
+}
+
+// Where memory runs out depends on the limit: loading, start-up, a check, a
+// failure report, or not at all. Limits a little above what the stress
+// fixture needs to start cover all of these; at each the process ends by
+// itself (no hang for the deadline to kill), by the abort signal or with its
+// failing checks' status, never with success, and at least one limit ends
+// inside the run through the runner's own abort.
+TEST(MemoryExhaustion, EndsTheRunWithoutAHangWhereverMemoryRunsOut) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+  int aborted_in_the_run = 0;
+  for (rlim_t kibibytes = 5888; kibibytes <= 7424; kibibytes += 128) {
+    SCOPED_TRACE(std::to_string(kibibytes) + " KiB");
+    const ChildResult result =
+        run_child(stress_fixture, {.arguments = {"--test-threads", "2"},
+                                   .kill_after = 20s,
+                                   .limits = {{RLIMIT_AS, kibibytes << 10}}});
+    EXPECT_NE(result.signal, SIGKILL);
+    // 127: too little even for the loader to map the program's libraries.
+    EXPECT_TRUE(result.signal == SIGABRT || result.exit_status == failure_status ||
+                result.exit_status == 127)
+        << "status " << result.exit_status << ", signal " << result.signal << "\n" << result.err;
+    if (result.err.ends_with("thread caused non-unwinding panic. aborting.\n")) {
+      ++aborted_in_the_run;
+    }
+  }
+  EXPECT_GT(aborted_in_the_run, 0);
 }
 
 TEST_F(HostileEnvironment, AFifoLogFileWithAReaderIsWrittenAsAFileIs) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "check_failure/check_failure.hpp"
 #include "process/capture_buffer.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov::testing {
 

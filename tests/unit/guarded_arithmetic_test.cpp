@@ -1,4 +1,4 @@
-#include "check_failure/guarded_arithmetic.hpp"
+#include "tov/guarded_arithmetic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// The runner's folders read in the order of a run: a file includes runner
-// headers only from its own folder and the folders before it, so a change
-// to a later step never reaches back into an earlier one.
+// The house's rules: the runner's folders read in the order of a run (a file
+// includes runner headers only from its own folder and the folders before
+// it, so a change to a later step never reaches back into an earlier one),
+// and programs built on the runner use only its public headers.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,28 @@ TEST(RunnerFolders, NoIncludeRunsBackAgainstTheOrderOfARun) {
     }
   }
   EXPECT_GT(files, 40u);  // the walk found the runner's sources
+}
+
+// What a program on the runner may include of the runner: tov/ alone.
+TEST(PublicHeaders, ProgramsOnTheRunnerIncludeOnlyThePublicOnes) {
+  const std::regex private_include(R"(#include ["<](runner|process|check_failure|text)/)");
+  std::size_t files = 0;
+  for (const std::string folder : {"src/self_check", "tests/fixture", "examples/consumer"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TOV_SOURCE_DIR) / folder)) {
+      const auto extension = entry.path().extension();
+      if (extension != ".hpp" && extension != ".cpp") continue;
+      ++files;
+      const std::string relative = folder + "/" + entry.path().filename().string();
+      std::istringstream lines(tov::testing::source_text(relative));
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(std::regex_search(line, private_include)) << relative << ": " << line;
+      }
+    }
+  }
+  EXPECT_GT(files, 10u);
+  EXPECT_FALSE(std::regex_search(tov::testing::source_text("src/bin/tov-gemm-e2e.cpp"),
+                                 private_include));
 }
 
 }  // namespace

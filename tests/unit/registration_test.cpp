@@ -8,9 +8,9 @@
 
 #include "fixture/hostile_checks.hpp"
 #include "fixture/runner_fixture_checks.hpp"
-#include "runner/check_registration.hpp"
 #include "self_check/checks.hpp"
 #include "support/source_text.hpp"
+#include "tov/check_registration.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "check_failure/helper_thread.hpp"
 #include "process/capture_buffer.hpp"
 #include "runner/running/scheduler.hpp"
 #include "support/failure_capture.hpp"
+#include "tov/helper_thread.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "runner/check_descriptor.hpp"
 #include "runner/settings/run_settings.hpp"
+#include "tov/check_descriptor.hpp"
 
 namespace tov {
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <memory>
 
-#include "check_failure/check_failure.hpp"
 #include "check_failure/failure_report.hpp"
 #include "process/capture_buffer.hpp"
 #include "runner/running/running_checks.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 namespace {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <variant>
 
-#include "check_failure/check_failure.hpp"
 #include "process/named_thread.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
 #include "runner/running/result_channel.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 namespace {

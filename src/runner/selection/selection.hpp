@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "runner/check_descriptor.hpp"
 #include "runner/settings/run_settings.hpp"
+#include "tov/check_descriptor.hpp"
 
 namespace tov {
 

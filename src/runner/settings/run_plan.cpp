@@ -7,9 +7,9 @@
 #include <limits>
 #include <variant>
 
-#include "check_failure/check_failure.hpp"
 #include "process/processors.hpp"
 #include "runner/settings/decimal_count.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 namespace {

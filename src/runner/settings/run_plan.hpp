@@ -8,6 +8,7 @@
 
 #include "runner/settings/environment.hpp"
 #include "runner/settings/run_settings.hpp"
+#include "tov/runner_tuning.hpp"
 #include "runner/terminal/palette.hpp"
 #include "runner/terminal/terminal_description.hpp"
 

@@ -35,9 +35,4 @@ struct RunSettings {
   std::optional<std::uint64_t> shuffle_seed;  // given; otherwise one from the clock
 };
 
-// Settings a build may tune but the command line never exposes.
-struct RunnerTuning {
-  std::chrono::seconds long_running_after{60};  // when a check is warned about
-};
-
 }  // namespace tov

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <span>
 
-#include "runner/check_descriptor.hpp"
-#include "runner/settings/run_settings.hpp"
+#include "tov/check_descriptor.hpp"
+#include "tov/runner_tuning.hpp"
 
 namespace tov {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "check_failure/check_failure.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 

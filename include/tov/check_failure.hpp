@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "check_failure/source_location.hpp"
+#include "tov/source_location.hpp"
 
 namespace tov {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runner/check_descriptor.hpp"
+#include "tov/check_descriptor.hpp"
 
 // Registering a check in one line:
 //

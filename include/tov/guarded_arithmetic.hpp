@@ -2,7 +2,7 @@
 
 #include <concepts>
 
-#include "check_failure/check_failure.hpp"
+#include "tov/check_failure.hpp"
 
 // Unsigned arithmetic that raises a check failure instead of wrapping or
 // trapping. The location defaults to the call, so the report names the
