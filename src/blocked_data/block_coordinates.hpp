@@ -38,8 +38,9 @@ Coordinates a_coordinates(u16 rows, u16 linear) {
   return {row, column};
 }
 
+// Forced inline: a call per index would cost more than the mapping itself.
 template <u16 inner_micro_dimension>
-Coordinates b_coordinates(u16 rows, u16 linear) {
+[[gnu::always_inline]] inline Coordinates b_coordinates(u16 rows, u16 linear) {
   const u16 panel_elements = checked_mul(inner_micro_dimension, group_columns);
   const u16 panel = checked_div(linear, panel_elements);
   const u16 panel_offset = checked_rem(linear, panel_elements);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,30 +20,58 @@ namespace self_check {
 // pairs outside it kept aside. Cheaper than a set by far, with the same count
 // and the same verdict on the bounds. The bitmap holds `Elements` bits, the
 // case's own element count, so that it stays small enough for the smallest
-// worker stack (1 KiB for the largest case, where a bitmap for any shape
-// would take 8 KiB of a 16 KiB stack).
+// worker stack (1 KiB for the largest case).
 template <std::size_t Elements>
 class DistinctCoordinates {
  public:
+
   DistinctCoordinates(std::uint16_t rows, std::uint16_t columns)
       : rows_(rows), columns_(columns) {}
 
-  void insert(blocked_data::Coordinates pair) {
-    // One branch for both bounds: the common case is inside.
-    if ((pair.row < rows_) & (pair.column < columns_)) {
-      const std::size_t bit = std::size_t{pair.row} * columns_ + pair.column;
-      words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    } else {
-      outside_.push_back(pair);
+  // Consecutive pairs mostly share a word of the bitmap: it is kept in a
+  // register while they do, so that no update waits on the memory the one
+  // before it wrote. Pairs outside the matrix, rare, are gathered in a walk
+  // of their own, which keeps the common loop free of calls.
+  void insert(std::span<const blocked_data::Coordinates> pairs) {
+    const std::uint16_t rows = rows_;
+    const std::uint16_t columns = columns_;
+    const auto inside = [&](blocked_data::Coordinates pair) {
+      // One branch for both bounds: the common case is inside.
+      return (pair.row < rows) & (pair.column < columns);
+    };
+    std::uint64_t* const words = words_.data();
+    std::size_t word_index = 0;
+    std::uint64_t word = words[0];
+    std::size_t distinct = 0;
+    bool any_outside = false;
+    for (const blocked_data::Coordinates pair : pairs) {
+      if (!inside(pair)) [[unlikely]] {
+        any_outside = true;
+        continue;
+      }
+      const std::size_t bit = std::size_t{pair.row} * columns + pair.column;
+      if (bit / 64 != word_index) {
+        words[word_index] = word;
+        word_index = bit / 64;
+        word = words[word_index];
+      }
+      const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+      distinct += (word & mask) == 0 ? 1 : 0;
+      word |= mask;
+    }
+    words[word_index] = word;
+    inside_ += distinct;
+    if (any_outside) {
+      for (const blocked_data::Coordinates pair : pairs) {
+        if (!inside(pair)) outside_.push_back(pair);
+      }
     }
   }
 
   std::size_t size() {
-    std::size_t inside = 0;
-    for (const std::uint64_t word : words_) inside += static_cast<std::size_t>(std::popcount(word));
     std::sort(outside_.begin(), outside_.end());
     outside_.erase(std::unique(outside_.begin(), outside_.end()), outside_.end());
-    return inside + outside_.size();
+    return inside_ + outside_.size();
   }
 
   bool all_inside() const { return outside_.empty(); }
@@ -51,9 +79,14 @@ class DistinctCoordinates {
  private:
   std::uint16_t rows_;
   std::uint16_t columns_;
+  std::size_t inside_ = 0;  // distinct pairs in the bitmap
   std::array<std::uint64_t, (Elements + 63) / 64> words_{};
   std::vector<blocked_data::Coordinates> outside_;
 };
+
+// Indices mapped at a time: their pairs (1 KiB) fill a small buffer first,
+// in a loop the compiler can vectorise, and are then counted.
+inline constexpr std::size_t mapped_at_a_time = 256;
 
 // Proves one case: as many distinct pairs as indices, every pair inside the
 // matrix. The case is a template argument so that the mapping, inlined, sees
@@ -65,8 +98,14 @@ void check_layout_case(Mapping& mapping) {
   constexpr std::uint16_t columns = Case.columns;
   const std::uint16_t elements = tov::checked_mul(rows, columns);
   DistinctCoordinates<std::size_t{rows} * columns> coordinates(rows, columns);
-  for (std::uint32_t linear = 0; linear < elements; ++linear) {
-    coordinates.insert(mapping(Case.layout, rows, columns, static_cast<std::uint16_t>(linear)));
+  std::array<blocked_data::Coordinates, mapped_at_a_time> pairs;
+  for (std::uint32_t first = 0; first < elements; first += mapped_at_a_time) {
+    const std::size_t count = std::min<std::size_t>(mapped_at_a_time, elements - first);
+    for (std::size_t offset = 0; offset < count; ++offset) {
+      pairs[offset] = mapping(Case.layout, rows, columns,
+                              static_cast<std::uint16_t>(first + offset));
+    }
+    coordinates.insert(std::span(pairs.data(), count));
   }
   tov::check_equal(coordinates.size(),
                    static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
