@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,69 +25,60 @@ namespace self_check {
 template <std::size_t Elements>
 class DistinctCoordinates {
  public:
-
-  DistinctCoordinates(std::uint16_t rows, std::uint16_t columns)
-      : rows_(rows), columns_(columns) {}
-
-  // Consecutive pairs mostly share a word of the bitmap: it is kept in a
+  // Pairs inside the matrix, each given as its bit: row x columns + column.
+  // Consecutive pairs mostly share a word of the bitmap, which is kept in a
   // register while they do, so that no update waits on the memory the one
-  // before it wrote. Pairs outside the matrix, rare, are gathered in a walk
-  // of their own, which keeps the common loop free of calls.
-  void insert(std::span<const blocked_data::Coordinates> pairs) {
-    const std::uint16_t rows = rows_;
-    const std::uint16_t columns = columns_;
-    const auto inside = [&](blocked_data::Coordinates pair) {
-      // One branch for both bounds: the common case is inside.
-      return (pair.row < rows) & (pair.column < columns);
-    };
+  // before it wrote.
+  void insert_inside(std::span<const std::uint16_t> bits) {
     std::uint64_t* const words = words_.data();
     std::size_t word_index = 0;
     std::uint64_t word = words[0];
-    std::size_t distinct = 0;
-    bool any_outside = false;
-    for (const blocked_data::Coordinates pair : pairs) {
-      if (!inside(pair)) [[unlikely]] {
-        any_outside = true;
-        continue;
-      }
-      const std::size_t bit = std::size_t{pair.row} * columns + pair.column;
+    for (const std::size_t bit : bits) {
       if (bit / 64 != word_index) {
         words[word_index] = word;
         word_index = bit / 64;
         word = words[word_index];
       }
-      const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-      distinct += (word & mask) == 0 ? 1 : 0;
-      word |= mask;
+      word |= std::uint64_t{1} << (bit % 64);
     }
     words[word_index] = word;
-    inside_ += distinct;
-    if (any_outside) {
-      for (const blocked_data::Coordinates pair : pairs) {
-        if (!inside(pair)) outside_.push_back(pair);
+  }
+
+  // Pairs (rows[i], columns[i]) of which some lie outside the matrix, the
+  // rare case.
+  void insert_any(std::span<const std::uint16_t> pair_rows,
+                  std::span<const std::uint16_t> pair_columns, std::uint16_t rows,
+                  std::uint16_t columns) {
+    for (std::size_t index = 0; index < pair_rows.size(); ++index) {
+      const blocked_data::Coordinates pair{pair_rows[index], pair_columns[index]};
+      if (pair.row < rows && pair.column < columns) {
+        const std::size_t bit = std::size_t{pair.row} * columns + pair.column;
+        words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      } else {
+        outside_.push_back(pair);
       }
     }
   }
 
   std::size_t size() {
+    std::size_t inside = 0;
+    for (const std::uint64_t word : words_) inside += static_cast<std::size_t>(std::popcount(word));
     std::sort(outside_.begin(), outside_.end());
     outside_.erase(std::unique(outside_.begin(), outside_.end()), outside_.end());
-    return inside_ + outside_.size();
+    return inside + outside_.size();
   }
 
   bool all_inside() const { return outside_.empty(); }
 
  private:
-  std::uint16_t rows_;
-  std::uint16_t columns_;
-  std::size_t inside_ = 0;  // distinct pairs in the bitmap
   std::array<std::uint64_t, (Elements + 63) / 64> words_{};
   std::vector<blocked_data::Coordinates> outside_;
 };
 
-// Indices mapped at a time: their pairs (1 KiB) fill a small buffer first,
-// in a loop the compiler can vectorise, and are then counted.
-inline constexpr std::size_t mapped_at_a_time = 256;
+// Indices mapped at a time: their rows and columns, then their bits (256
+// bytes each), fill small buffers in loops with no branch but the mapping's
+// guards, which the compiler vectorises; the bits are then set.
+inline constexpr std::size_t mapped_at_a_time = 128;
 
 // Proves one case: as many distinct pairs as indices, every pair inside the
 // matrix. The case is a template argument so that the mapping, inlined, sees
@@ -97,15 +89,33 @@ void check_layout_case(Mapping& mapping) {
   constexpr std::uint16_t rows = Case.rows;
   constexpr std::uint16_t columns = Case.columns;
   const std::uint16_t elements = tov::checked_mul(rows, columns);
-  DistinctCoordinates<std::size_t{rows} * columns> coordinates(rows, columns);
-  std::array<blocked_data::Coordinates, mapped_at_a_time> pairs;
+  DistinctCoordinates<std::size_t{rows} * columns> coordinates;
+  // Rows and columns apart, so that each loop below works on plain arrays
+  // of 16-bit numbers.
+  std::array<std::uint16_t, mapped_at_a_time> pair_rows;
+  std::array<std::uint16_t, mapped_at_a_time> pair_columns;
+  std::array<std::uint16_t, mapped_at_a_time> bits;
   for (std::uint32_t first = 0; first < elements; first += mapped_at_a_time) {
     const std::size_t count = std::min<std::size_t>(mapped_at_a_time, elements - first);
     for (std::size_t offset = 0; offset < count; ++offset) {
-      pairs[offset] = mapping(Case.layout, rows, columns,
-                              static_cast<std::uint16_t>(first + offset));
+      const blocked_data::Coordinates pair =
+          mapping(Case.layout, rows, columns, static_cast<std::uint16_t>(first + offset));
+      pair_rows[offset] = pair.row;
+      pair_columns[offset] = pair.column;
     }
-    coordinates.insert(std::span(pairs.data(), count));
+    unsigned outside = 0;
+    for (std::size_t offset = 0; offset < count; ++offset) {
+      outside |= ((pair_rows[offset] < rows) & (pair_columns[offset] < columns)) ? 0u : 1u;
+      // Any value will do for a pair outside: the chunk then takes the
+      // slower way, which reads the pairs instead.
+      bits[offset] = static_cast<std::uint16_t>(pair_rows[offset] * columns + pair_columns[offset]);
+    }
+    if (outside == 0) [[likely]] {
+      coordinates.insert_inside(std::span(bits.data(), count));
+    } else {
+      coordinates.insert_any(std::span(pair_rows.data(), count),
+                             std::span(pair_columns.data(), count), rows, columns);
+    }
   }
   tov::check_equal(coordinates.size(),
                    static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
