@@ -105,7 +105,7 @@ void check_layout_case(Mapping& mapping) {
     }
     unsigned outside = 0;
     for (std::size_t offset = 0; offset < count; ++offset) {
-      outside |= ((pair_rows[offset] < rows) & (pair_columns[offset] < columns)) ? 0u : 1u;
+      outside |= (pair_rows[offset] < rows ? 0u : 1u) | (pair_columns[offset] < columns ? 0u : 1u);
       // Any value will do for a pair outside: the chunk then takes the
       // slower way, which reads the pairs instead.
       bits[offset] = static_cast<std::uint16_t>(pair_rows[offset] * columns + pair_columns[offset]);
