@@ -39,7 +39,6 @@ struct Ending {
   int signal;
   std::string err;                 // "{dir}" stands for the folder
   std::optional<std::string> out;  // normalised; not compared when absent
-  bool err_is_tail = false;        // `err` ends standard error, which may hold more
   bool plain_build_only = false;
   std::function<void(const std::filesystem::path&)> prepare = {};
 };
@@ -102,12 +101,12 @@ std::vector<Ending> endings() {
       {"stack overflow on the runner thread, for want of a worker", hostile_fixture,
        {.arguments = alone("overflows_its_stack"),
         .environment = {{"TOV_MIN_STACK", unlimited_stack}}},
-       -1, SIGABRT, overflow_on_main, one_check_started, false, true},
+       -1, SIGABRT, overflow_on_main, one_check_started, true},
       {"a FIFO log file with no reader", hostile_fixture,
        {.arguments = logged_to("log.fifo", "passes"), .kill_after = 8s}, failure_status, 0,
        log_warning + "error: cannot write the log file `{dir}/log.fifo`: "
                      "No such device or address (os error 6)\n",
-       "", false, false, make_fifo},
+       "", false, make_fifo},
       {"a full non-blocking pipe with a slow reader", hostile_fixture,
        {.arguments = {"--show-output", "--exact", "hostile::prints_20000_lines"},
         .non_blocking_output = true, .read_delay = 300ms},
@@ -147,12 +146,7 @@ TEST_F(HostileEnvironment, EveryWayARunEndsIsReportedAsItHappened) {
     const ChildResult result = run_child(ending.program, ending.run);
     EXPECT_EQ(result.exit_status, ending.status);
     EXPECT_EQ(result.signal, ending.signal);
-    const std::string err = with_folder(ending.err, folder);
-    if (ending.err_is_tail) {
-      EXPECT_TRUE(result.err.ends_with(err)) << result.err;
-    } else {
-      EXPECT_EQ(result.err, err);
-    }
+    EXPECT_EQ(result.err, with_folder(ending.err, folder));
     if (ending.out) {
       EXPECT_EQ(normalised(result.out), *ending.out);
     }
