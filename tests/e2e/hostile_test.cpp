@@ -200,7 +200,9 @@ TEST_F(HostileEnvironment, AFifoLogFileWithAReaderIsWrittenAsAFileIs) {
 // Under CTest a check passes on the runner's summary, not on a status that
 // a check can fake by ending the process itself.
 TEST_F(HostileEnvironment, CTestPassesACheckOnlyOnTheRunnersSummary) {
-  const std::map<std::string, std::string> environment{{"PATH", std::getenv("PATH")}};
+  const char* const path_variable = std::getenv("PATH");
+  const std::map<std::string, std::string> environment{
+      {"PATH", path_variable != nullptr ? path_variable : "/usr/bin:/bin"}};
   const ChildResult discovered = run_child(
       TOV_CMAKE_COMMAND,
       {.arguments = {"-D", "EXECUTABLE=" + hostile_fixture, "-D", "OUTPUT=" + path("checks.cmake"),
