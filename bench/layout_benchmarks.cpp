@@ -3,10 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "blocked_data/block_coordinates.hpp"
 #include "layout_tool/shape_sweep.hpp"
+#include "process/processors.hpp"
 #include "self_check/layout_bijection.hpp"
 #include "self_check/layout_shapes.hpp"
 
@@ -57,7 +56,7 @@ void shape_rule_proof(benchmark::State& state) {
   layout_tool::RuleProof proof;
   for (auto _ : state) {
     proof = layout_tool::prove_rule(layout, layout_tool::index_space,
-                                    std::thread::hardware_concurrency());
+                                    static_cast<unsigned>(tov::available_processors()));
   }
   state.counters["mapping_calls"] = static_cast<double>(proof.mapping_calls);
   state.counters["naive_calls"] = static_cast<double>(proof.naive_mapping_calls);

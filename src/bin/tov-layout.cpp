@@ -7,13 +7,13 @@
 #include <csignal>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "layout_tool/picture_output.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
 #include "layout_tool/tool_command_line.hpp"
+#include "process/processors.hpp"
 #include "process/raw_output.hpp"
 #include "self_check/layout_shapes.hpp"
 
@@ -73,8 +73,9 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
     case Kind::Shapes: {
       const auto started = std::chrono::steady_clock::now();
       for (const auto layout : command.layouts) {
-        const auto proof = layout_tool::prove_rule(layout, layout_tool::index_space,
-                                                   std::thread::hardware_concurrency());
+        const auto proof = layout_tool::prove_rule(
+            layout, layout_tool::index_space,
+            static_cast<unsigned>(tov::available_processors()));
         output += layout_tool::rule_proof_text(layout, proof);
         if (proof.disagreement) status = failure_status;
       }

@@ -18,8 +18,6 @@ namespace {
 // As many links as the system itself follows before giving up (ELOOP).
 constexpr int most_links = 40;
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -33,12 +31,12 @@ std::variant<std::string, std::error_code> link_target(std::string path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
       if (errno == ENOENT) return path;
-      return last_error();
+      return tov::last_system_error();
     }
     if (!S_ISLNK(status.st_mode)) return path;
     std::vector<char> target(static_cast<std::size_t>(status.st_size) + 1);
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return last_error();
+    if (length < 0) return tov::last_system_error();
     const std::string text(target.data(), static_cast<std::size_t>(length));
     path = text.starts_with("/") ? text : folder_of(path) + "/" + text;
   }
@@ -47,22 +45,15 @@ std::variant<std::string, std::error_code> link_target(std::string path) {
 
 std::error_code write_and_close(int fd, std::string_view text) {
   std::error_code error = tov::write_all(fd, text);
-  if (::close(fd) != 0 && !error) error = last_error();
+  if (::close(fd) != 0 && !error) error = tov::last_system_error();
   return error;
 }
 
 // A device, FIFO or socket: written in place.
 std::error_code write_in_place(const std::string& path, std::string_view text) {
-  // Without O_NONBLOCK, a FIFO nobody reads would hold the open for ever.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return last_error();
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    const std::error_code error = last_error();
-    ::close(fd);
-    return error;
-  }
-  return write_and_close(fd, text);
+  const auto opened = tov::open_for_writing(path.c_str());
+  if (const auto* error = std::get_if<std::error_code>(&opened)) return *error;
+  return write_and_close(std::get<int>(opened), text);
 }
 
 mode_t new_file_mode() {
@@ -78,15 +69,15 @@ std::error_code replace_whole(const std::string& path, std::string_view text,
                               std::optional<mode_t> existing_mode) {
   std::string temporary = folder_of(path) + "/.tov-layout-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return last_error();
+  if (fd < 0) return tov::last_system_error();
   std::error_code error;
-  if (::fchmod(fd, existing_mode.value_or(new_file_mode())) != 0) error = last_error();
+  if (::fchmod(fd, existing_mode.value_or(new_file_mode())) != 0) error = tov::last_system_error();
   if (!error) {
     error = write_and_close(fd, text);
   } else {
     ::close(fd);
   }
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = last_error();
+  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = tov::last_system_error();
   if (error) ::unlink(temporary.c_str());
   return error;
 }
@@ -101,7 +92,7 @@ std::error_code write_picture(const std::string& path, std::string_view text) {
     if (const auto* error = std::get_if<std::error_code>(&target)) return *error;
     return replace_whole(std::get<std::string>(target), text, status.st_mode & 07777);
   }
-  if (errno != ENOENT) return last_error();
+  if (errno != ENOENT) return tov::last_system_error();
   // Nothing there, or a link to nothing: the file is created where the
   // links end.
   const auto target = link_target(path);

@@ -1,5 +1,6 @@
 #include "process/raw_output.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,10 +28,25 @@ std::error_code write_all(int fd, std::string_view bytes) noexcept {
       pollfd writable{fd, POLLOUT, 0};
       if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    return {errno, std::system_category()};
+    return last_system_error();
   }
   return {};
 }
+
+std::variant<int, std::error_code> open_for_writing(const char* path, int flags,
+                                                    unsigned mode) noexcept {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags, mode);
+  if (fd < 0) return last_system_error();
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const std::error_code error = last_system_error();
+    ::close(fd);
+    return error;
+  }
+  return fd;
+}
+
+std::error_code last_system_error() noexcept { return {errno, std::system_category()}; }
 
 std::string describe_system_error(std::error_code error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";

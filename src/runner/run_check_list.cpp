@@ -13,7 +13,6 @@
 #include "runner/reporting/listing.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
-#include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/selection/shuffle.hpp"
@@ -65,7 +64,6 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
   RunTally tally(selected.size(), checks.size() - selected.size());
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
-  guard_exit_while_checks_run();
   schedule_checks(selected, settings.run_checks, plan, reporter, tally);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <utility>
+#include <variant>
 
 #include "process/raw_output.hpp"
 #include "runner/runner_error.hpp"
@@ -22,23 +22,14 @@ namespace {
   throw RunnerError(std::string(error_context) + describe_system_error(error));
 }
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 }  // namespace
 
 OutputFile OutputFile::create(const std::string& path, std::string_view error_context) {
-  // Without O_NONBLOCK, a FIFO that nobody reads would hold the open for
-  // ever; with it, that FIFO is an error (ENXIO) and everything else opens
-  // as before. Writes then block again, as the report expects.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) throw_system_error(error_context, last_error());
-  OutputFile file(fd, true, std::string(error_context));
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    throw_system_error(error_context, last_error());
+  const auto opened = open_for_writing(path.c_str(), O_CREAT | O_TRUNC);
+  if (const auto* error = std::get_if<std::error_code>(&opened)) {
+    throw_system_error(error_context, *error);
   }
-  return file;
+  return {std::get<int>(opened), true, std::string(error_context)};
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
@@ -52,7 +43,7 @@ OutputFile::~OutputFile() {
 void OutputFile::close() {
   if (!std::exchange(owned_, false)) return;
   // Some file systems report a failed write only here.
-  if (::close(fd_) != 0) throw_system_error(error_context_, last_error());
+  if (::close(fd_) != 0) throw_system_error(error_context_, last_system_error());
 }
 
 void OutputFile::write(std::string_view text) {

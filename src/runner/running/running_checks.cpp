@@ -41,9 +41,18 @@ void on_exit_while_running() {
   std::_Exit(failure_status);
 }
 
+void guard_exit_while_checks_run() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    std::atexit(on_exit_while_running);
+    std::at_quick_exit(on_exit_while_running);
+  });
+}
+
 }  // namespace
 
 RunningCheck::RunningCheck(std::string_view name) : name_(name) {
+  guard_exit_while_checks_run();
   std::lock_guard lock(running().mutex);
   running().names.push_back(name_);
 }
@@ -52,14 +61,6 @@ RunningCheck::~RunningCheck() {
   std::lock_guard lock(running().mutex);
   auto& names = running().names;
   names.erase(std::find(names.begin(), names.end(), name_));
-}
-
-void guard_exit_while_checks_run() {
-  static std::once_flag registered;
-  std::call_once(registered, [] {
-    std::atexit(on_exit_while_running);
-    std::at_quick_exit(on_exit_while_running);
-  });
 }
 
 }  // namespace tov
