@@ -1,5 +1,5 @@
-// Cost of one mapping per layout, of the whole bijection check, and of
-// proving each layout's one-to-one rule on every shape.
+// Cost of one mapping per layout, of the whole bijection check and of each
+// of its cases, and of proving each layout's one-to-one rule on every shape.
 
 #include <benchmark/benchmark.h>
 
@@ -18,15 +18,14 @@ constexpr const char* layout_names[] = {"AmpA8",    "AmpA16", "AmpB8x16",
 
 // Every index of the layout's self-check shape in turn, guards included. The
 // shape is read through DoNotOptimize so the mapping cannot be specialised
-// for it, as a caller with a run-time shape would see it.
+// for it, as a caller with a run-time shape would see it. The whole shape
+// goes through it, not its one-byte layout alone: GCC then reused the
+// register's stale upper bytes as the layout.
 void block_coordinates_per_index(benchmark::State& state) {
   const auto index = static_cast<std::size_t>(state.range(0));
-  auto layout = self_check::layout_shapes[index].layout;
-  auto rows = self_check::layout_shapes[index].rows;
-  auto columns = self_check::layout_shapes[index].columns;
-  benchmark::DoNotOptimize(layout);
-  benchmark::DoNotOptimize(rows);
-  benchmark::DoNotOptimize(columns);
+  blocked_data::Shape shape = self_check::layout_shapes[index];
+  benchmark::DoNotOptimize(shape);
+  const auto [layout, rows, columns] = shape;
   const auto elements = static_cast<std::uint16_t>(rows * columns);
   std::uint16_t linear = 0;
   for (auto _ : state) {
@@ -47,6 +46,18 @@ void whole_bijection_check(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 28672);
 }
 BENCHMARK(whole_bijection_check)->Unit(benchmark::kMicrosecond);
+
+// One case of the check alone, so that each layout's share shows.
+template <std::size_t Index>
+void bijection_check_case(benchmark::State& state) {
+  constexpr blocked_data::Shape shape = self_check::layout_shapes[Index];
+  auto mapping = [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns,
+                    std::uint16_t linear) {
+    return blocked_data::block_coordinates(layout, rows, columns, linear);
+  };
+  for (auto _ : state) self_check::check_layout_case<shape>(mapping);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(shape.elements()));
+}
 
 // Every shape a 16-bit index addresses, on every processor, as
 // `tov-layout shapes LAYOUT` proves it; the counters set the mapping calls
@@ -73,6 +84,13 @@ int main(int argc, char** argv) {
         block_coordinates_per_index)
         ->Arg(static_cast<long>(index));
   }
+  [&]<std::size_t... index>(std::index_sequence<index...>) {
+    (benchmark::RegisterBenchmark(
+         (std::string("bijection_check_case/") + layout_names[index]).c_str(),
+         bijection_check_case<index>)
+         ->Unit(benchmark::kMicrosecond),
+     ...);
+  }(std::make_index_sequence<self_check::layout_shapes.size()>());
   for (std::size_t index = 0; index < std::size(layout_names); ++index) {
     benchmark::RegisterBenchmark(
         (std::string("shape_rule_proof/") + layout_names[index]).c_str(), shape_rule_proof)

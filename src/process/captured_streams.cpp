@@ -1,11 +1,24 @@
 #include "process/captured_streams.hpp"
 
-#include <iostream>
+#include <algorithm>
 #include <mutex>
+#include <ostream>
 #include <streambuf>
 
 #include "process/capture_buffer.hpp"
 #include "process/raw_output.hpp"
+
+// The standard stream objects, declared as <iostream> declares them but
+// without the static ios_base::Init that header adds to every file including
+// it. Constructing the streams, and the locale they need, would be a fifth of
+// the runner's start-up instructions and half a megabyte of library pages; a
+// program that writes to the streams includes <iostream> and so constructs
+// them itself, and this file only looks.
+namespace std {
+extern ostream cout;
+extern ostream cerr;
+extern ostream clog;
+}  // namespace std
 
 namespace tov {
 namespace {
@@ -42,9 +55,21 @@ class CapturingStreamBuffer final : public std::streambuf {
   int fd_;
 };
 
+// Until an ios_base::Init constructs them, libstdc++ keeps the streams'
+// storage zeroed; libraries that construct them as they load always read as
+// constructed. Only bytes are read, since there may be no object yet.
+bool standard_streams_constructed() {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(&std::cout);
+  return std::any_of(bytes, bytes + sizeof(std::cout),
+                     [](unsigned char byte) { return byte != 0; });
+}
+
 }  // namespace
 
 void install_capturing_streams() {
+  if (!standard_streams_constructed()) return;
+  // What was written before, outside any check, leaves first.
+  std::cout.flush();
   // Never destroyed: the standard streams flush through them during exit.
   static auto* const output = new CapturingStreamBuffer(standard_output_fd);
   static auto* const error = new CapturingStreamBuffer(standard_error_fd);

@@ -6,9 +6,7 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
-#include <ios>
 
-#include "process/captured_streams.hpp"
 #include "process/thread_identity.hpp"
 
 namespace tov {
@@ -45,10 +43,6 @@ void start_process(int argc, char** argv, char**) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   set_thread_name("main");
-  // This runs before the static initialisers that construct the standard
-  // streams; construct them now so they are not rebuilt over the capture.
-  static const std::ios_base::Init streams;
-  install_capturing_streams();
   for (int index = 0; index < argc; ++index) arguments().emplace_back(argv[index]);
 }
 

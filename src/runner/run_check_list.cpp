@@ -8,6 +8,7 @@
 
 #include "check_failure/failure_report.hpp"
 #include "check_failure/non_unwinding.hpp"
+#include "process/captured_streams.hpp"
 #include "process/process_start.hpp"
 #include "process/raw_output.hpp"
 #include "runner/reporting/listing.hpp"
@@ -77,6 +78,7 @@ void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
                     const RunnerTuning& tuning) {
   const std::span<const CheckDescriptor* const> list(checks, length);
   install_terminate_handler();
+  install_capturing_streams();
   // Every error leaves through one of the two handlers below, which end the
   // process at once: workers still running are neither waited for nor joined.
   try {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -17,31 +17,15 @@
 namespace self_check {
 
 // The distinct pairs a case's mapping produced, as an ordered set of them
-// would hold: pairs inside the matrix in a bitmap over its elements, the rare
+// would hold: pairs inside the matrix as marks over its elements, the rare
 // pairs outside it kept aside. Cheaper than a set by far, with the same count
-// and the same verdict on the bounds. The bitmap holds `Elements` bits, the
-// case's own element count, so that it stays small enough for the smallest
-// worker stack (1 KiB for the largest case).
+// and the same verdict on the bounds.
 template <std::size_t Elements>
 class DistinctCoordinates {
  public:
-  // Pairs inside the matrix, each given as its bit: row x columns + column.
-  // Consecutive pairs mostly share a word of the bitmap, which is kept in a
-  // register while they do, so that no update waits on the memory the one
-  // before it wrote.
-  void insert_inside(std::span<const std::uint16_t> bits) {
-    std::uint64_t* const words = words_.data();
-    std::size_t word_index = 0;
-    std::uint64_t word = words[0];
-    for (const std::size_t bit : bits) {
-      if (bit / 64 != word_index) {
-        words[word_index] = word;
-        word_index = bit / 64;
-        word = words[word_index];
-      }
-      word |= std::uint64_t{1} << (bit % 64);
-    }
-    words[word_index] = word;
+  // Pairs inside the matrix, each given as its element: row x columns + column.
+  void insert_inside(std::span<const std::uint16_t> elements) {
+    for (const std::uint16_t element : elements) (*seen_)[element] = 1;
   }
 
   // Pairs (rows[i], columns[i]) of which some lie outside the matrix, the
@@ -52,8 +36,7 @@ class DistinctCoordinates {
     for (std::size_t index = 0; index < pair_rows.size(); ++index) {
       const blocked_data::Coordinates pair{pair_rows[index], pair_columns[index]};
       if (pair.row < rows && pair.column < columns) {
-        const std::size_t bit = std::size_t{pair.row} * columns + pair.column;
-        words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        (*seen_)[std::size_t{pair.row} * columns + pair.column] = 1;
       } else {
         outside_.push_back(pair);
       }
@@ -62,7 +45,7 @@ class DistinctCoordinates {
 
   std::size_t size() {
     std::size_t inside = 0;
-    for (const std::uint64_t word : words_) inside += static_cast<std::size_t>(std::popcount(word));
+    for (const std::uint8_t seen : *seen_) inside += seen;
     std::sort(outside_.begin(), outside_.end());
     outside_.erase(std::unique(outside_.begin(), outside_.end()), outside_.end());
     return inside + outside_.size();
@@ -71,13 +54,19 @@ class DistinctCoordinates {
   bool all_inside() const { return outside_.empty(); }
 
  private:
-  std::array<std::uint64_t, (Elements + 63) / 64> words_{};
+  // A byte for each element rather than a bit: consecutive pairs mostly fall
+  // in the same 64-bit word, so each bit set would wait on the one before,
+  // while byte stores are independent. On the heap, since the largest case's
+  // 8 KiB would crowd the smallest worker stack.
+  std::unique_ptr<std::array<std::uint8_t, Elements>> seen_ =
+      std::make_unique<std::array<std::uint8_t, Elements>>();
   std::vector<blocked_data::Coordinates> outside_;
 };
 
-// Indices mapped at a time: their rows and columns, then their bits (256
-// bytes each), fill small buffers in loops with no branch but the mapping's
-// guards, which the compiler vectorises; the bits are then set.
+// Indices mapped at a time: their rows and columns, then their elements
+// (256 bytes each), fill small buffers in loops with no branch but the
+// mapping's guards, which the compiler vectorises; the elements are then
+// marked.
 inline constexpr std::size_t mapped_at_a_time = 128;
 
 // Proves one case: as many distinct pairs as indices, every pair inside the
@@ -94,7 +83,7 @@ void check_layout_case(Mapping& mapping) {
   // of 16-bit numbers.
   std::array<std::uint16_t, mapped_at_a_time> pair_rows;
   std::array<std::uint16_t, mapped_at_a_time> pair_columns;
-  std::array<std::uint16_t, mapped_at_a_time> bits;
+  std::array<std::uint16_t, mapped_at_a_time> pair_elements;
   for (std::uint32_t first = 0; first < elements; first += mapped_at_a_time) {
     const std::size_t count = std::min<std::size_t>(mapped_at_a_time, elements - first);
     for (std::size_t offset = 0; offset < count; ++offset) {
@@ -108,10 +97,11 @@ void check_layout_case(Mapping& mapping) {
       outside |= (pair_rows[offset] < rows ? 0u : 1u) | (pair_columns[offset] < columns ? 0u : 1u);
       // Any value will do for a pair outside: the chunk then takes the
       // slower way, which reads the pairs instead.
-      bits[offset] = static_cast<std::uint16_t>(pair_rows[offset] * columns + pair_columns[offset]);
+      pair_elements[offset] =
+          static_cast<std::uint16_t>(pair_rows[offset] * columns + pair_columns[offset]);
     }
     if (outside == 0) [[likely]] {
-      coordinates.insert_inside(std::span(bits.data(), count));
+      coordinates.insert_inside(std::span(pair_elements.data(), count));
     } else {
       coordinates.insert_any(std::span(pair_rows.data(), count),
                              std::span(pair_columns.data(), count), rows, columns);

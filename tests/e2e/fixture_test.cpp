@@ -143,6 +143,20 @@ TEST(Fixture, ShowOutputShowsWhatPassedChecksPrinted) {
                 summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out"));
 }
 
+// The streams are taken over only when the run starts; what the program
+// printed before then must still come first, not when the process exits.
+TEST(Fixture, WhatMainPrintedBeforeTheRunComesBeforeTheReport) {
+  const ChildResult result = run_fixture({"--show-output", "--exact", "fixture::prints_then_passes"},
+                                         {{"FIXTURE_PRINTS_FIRST", "1"}});
+  EXPECT_EQ(normalised(result.out),
+            "printed before the run\n"
+            "\nrunning 1 test\ntest fixture::prints_then_passes ... ok\n\nsuccesses:\n\n"
+            "---- fixture::prints_then_passes stdout ----\n"
+            "printed to standard output\nprinted to standard error\n\n"
+            "\nsuccesses:\n    fixture::prints_then_passes\n" +
+                summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out"));
+}
+
 TEST(Fixture, LongRunningCheckIsWarnedAboutOnceWhenChecksRunConcurrently) {
   const std::string result_line = "test fixture::runs_long ... ok\n";
   const std::string tail = summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 22 filtered out");
