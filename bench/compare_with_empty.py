@@ -8,7 +8,12 @@ library.
 Usage: bench/compare_with_empty.py [BUILD_DIR] [RUNS]
 BUILD_DIR holds both programs (default build-bench, as made by
 `cmake --workflow --preset bench`); RUNS is the number of timed runs of each
-(default 51, at least 30)."""
+(default 101, at least 30).
+
+The wall-time ratio is the median of the ratios of runs made one right after
+the other, rather than the ratio of the two medians: on a shared virtual
+machine the speed of both drifts from minute to minute, and a pair shares
+the moment it ran in."""
 
 import os
 import re
@@ -55,7 +60,7 @@ def timed_run(command, environment, sink):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
-    runs = max(30, int(sys.argv[2]) if len(sys.argv) > 2 else 51)
+    runs = max(30, int(sys.argv[2]) if len(sys.argv) > 2 else 101)
     self_check = os.path.join(build, "src", "bin", "tov-gemm-e2e")
     # Each program runs with only the environment given here.
     programs = {
@@ -83,8 +88,9 @@ def main():
     for name in programs:
         print(f"{name:22}{counts[name]:>14,}{medians[name] * 1e3:>11.3f} ms"
               f"{memory[name]:>10,} KiB")
+    empty_times = times["empty program"]
     ratios = {name: (counts[name] / counts["empty program"],
-                     medians[name] / medians["empty program"],
+                     statistics.median(ours / empty for ours, empty in zip(times[name], empty_times)),
                      memory[name] / memory["empty program"])
               for name in ("tov-gemm-e2e", "in colour")}
     for name, (instruction_ratio, wall_ratio, memory_ratio) in ratios.items():

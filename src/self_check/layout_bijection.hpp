@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
@@ -22,10 +23,17 @@ namespace self_check {
 // and the same verdict on the bounds.
 template <std::size_t Elements>
 class DistinctCoordinates {
+  static_assert(Elements <= std::numeric_limits<std::uint16_t>::max(),
+                "a 16-bit index addresses at most 65535 elements");
+
  public:
   // Pairs inside the matrix, each given as its element: row x columns + column.
   void insert_inside(std::span<const std::uint16_t> elements) {
-    for (const std::uint16_t element : elements) (*seen_)[element] = 1;
+    std::uint8_t* const seen = seen_->data();
+    // Unrolled, so that the loop's own count and branch are shared by four
+    // marks rather than paid at each.
+#pragma GCC unroll 4
+    for (const std::uint16_t element : elements) seen[element] = 1;
   }
 
   // Pairs (rows[i], columns[i]) of which some lie outside the matrix, the
@@ -44,8 +52,10 @@ class DistinctCoordinates {
   }
 
   std::size_t size() {
-    std::size_t inside = 0;
-    for (const std::uint8_t seen : *seen_) inside += seen;
+    // 16 bits hold the count (see the assertion above) and keep the
+    // vectorised sum narrow.
+    std::uint16_t inside = 0;
+    for (const std::uint8_t seen : *seen_) inside = static_cast<std::uint16_t>(inside + seen);
     std::sort(outside_.begin(), outside_.end());
     outside_.erase(std::unique(outside_.begin(), outside_.end()), outside_.end());
     return inside + outside_.size();
@@ -92,15 +102,22 @@ void check_layout_case(Mapping& mapping) {
       pair_rows[offset] = pair.row;
       pair_columns[offset] = pair.column;
     }
-    unsigned outside = 0;
+    // Every row is at most the OR of all rows, so when that is below the
+    // row count, all are (likewise columns): two ORs a pair, cheaper in
+    // vectors than compares. It can only overstate, sending a chunk that
+    // fits the matrix the slower way, which checks each pair; for the
+    // power-of-two shapes of the self-check it never does.
+    std::uint16_t rows_or = 0;
+    std::uint16_t columns_or = 0;
     for (std::size_t offset = 0; offset < count; ++offset) {
-      outside |= (pair_rows[offset] < rows ? 0u : 1u) | (pair_columns[offset] < columns ? 0u : 1u);
+      rows_or |= pair_rows[offset];
+      columns_or |= pair_columns[offset];
       // Any value will do for a pair outside: the chunk then takes the
       // slower way, which reads the pairs instead.
       pair_elements[offset] =
           static_cast<std::uint16_t>(pair_rows[offset] * columns + pair_columns[offset]);
     }
-    if (outside == 0) [[likely]] {
+    if (rows_or < rows && columns_or < columns) [[likely]] {
       coordinates.insert_inside(std::span(pair_elements.data(), count));
     } else {
       coordinates.insert_any(std::span(pair_rows.data(), count),
