@@ -38,10 +38,7 @@ void block_coordinates_per_index(benchmark::State& state) {
 
 void whole_bijection_check(benchmark::State& state) {
   for (auto _ : state) {
-    self_check::check_layouts_are_bijections(
-        [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns, std::uint16_t linear) {
-          return blocked_data::block_coordinates(layout, rows, columns, linear);
-        });
+    self_check::check_layouts_are_bijections(self_check::runtime_mapping);
   }
   state.SetItemsProcessed(state.iterations() * 28672);
 }
@@ -51,11 +48,7 @@ BENCHMARK(whole_bijection_check)->Unit(benchmark::kMicrosecond);
 template <std::size_t Index>
 void bijection_check_case(benchmark::State& state) {
   constexpr blocked_data::Shape shape = self_check::layout_shapes[Index];
-  auto mapping = [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns,
-                    std::uint16_t linear) {
-    return blocked_data::block_coordinates(layout, rows, columns, linear);
-  };
-  for (auto _ : state) self_check::check_layout_case<shape>(mapping);
+  for (auto _ : state) self_check::check_layout_case<shape>(self_check::runtime_mapping);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(shape.elements()));
 }
 

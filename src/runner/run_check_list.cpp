@@ -25,8 +25,6 @@
 namespace tov {
 namespace {
 
-constexpr int failure_status = 101;
-
 std::vector<std::string> command_line_arguments() {
   const auto& all = process_arguments();
   for (std::size_t index = 0; index < all.size(); ++index) {

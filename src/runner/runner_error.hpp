@@ -15,4 +15,7 @@ class RunnerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The status of a run that failed, or could not run or finish.
+inline constexpr int failure_status = 101;
+
 }  // namespace tov

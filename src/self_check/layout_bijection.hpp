@@ -132,6 +132,13 @@ void check_layout_case(Mapping& mapping) {
                   "coordinates.iter().all(|&(row, column)| { row < rows && column < columns })");
 }
 
+// The runtime's own mapping as the check takes it: a lambda rather than the
+// function's address, so that it is inlined.
+inline constexpr auto runtime_mapping = [](blocked_data::BlockLayout layout, std::uint16_t rows,
+                                           std::uint16_t columns, std::uint16_t linear) {
+  return blocked_data::block_coordinates(layout, rows, columns, linear);
+};
+
 // Proves `mapping` one-to-one from each case's buffer indices onto its whole
 // matrix, case after case in table order; the first broken case ends the
 // check. Taking the mapping as a parameter lets broken mappings show the

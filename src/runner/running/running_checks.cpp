@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "process/raw_output.hpp"
+#include "runner/runner_error.hpp"
 
 namespace tov {
 namespace {
-
-constexpr int failure_status = 101;
 
 struct Running {
   std::mutex mutex;
