@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tov/language_version.hpp"
+
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -76,13 +78,16 @@ consteval CheckDescriptor registered_check(std::string_view name, std::string_vi
                                            std::size_t line, std::size_t name_column,
                                            std::size_t name_length, EntryResult (*entry)(),
                                            Decorations... decorations) {
-  CheckDescriptor descriptor{.name = name,
-                             .source_file = file,
-                             .start_line = line,
-                             .start_column = name_column,
-                             .end_line = line,
-                             .end_column = name_column + name_length,
-                             .entry = {CheckEntry::Kind::Check, entry}};
+  // Assigned member by member rather than designated, which GCC's
+  // -Wmissing-field-initializers would report in every program's build.
+  CheckDescriptor descriptor;
+  descriptor.name = name;
+  descriptor.source_file = file;
+  descriptor.start_line = line;
+  descriptor.start_column = name_column;
+  descriptor.end_line = line;
+  descriptor.end_column = name_column + name_length;
+  descriptor.entry = {CheckEntry::Kind::Check, entry};
   (
       [&](const CheckDecoration& decoration) {
         switch (decoration.kind) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tov/language_version.hpp"
+
 #include <concepts>
+#include <cstdint>
 
 #include "tov/check_failure.hpp"
 
@@ -13,14 +16,18 @@ namespace tov {
 enum class GuardFailure { Multiply, Add, Divide, Remainder };
 
 // Raises the failure of a guard: kept out of line and marked cold, so that
-// the guards stay small enough to inline.
-[[noreturn, gnu::cold]] void raise_guard_failure(GuardFailure failure, CallSite location);
+// the guards stay small enough to inline. The call site comes as three
+// values rather than one structure: passed whole, GCC would load it into
+// registers before a loop of guarded calls, a cost even when none fails.
+[[noreturn, gnu::cold]] void raise_guard_failure(GuardFailure failure, const char* file,
+                                                 std::uint32_t line, std::uint32_t column);
 
 template <std::unsigned_integral T>
 constexpr T checked_mul(T left, T right, CallSite location = TOV_CALL_SITE) {
   T product{};
   if (__builtin_mul_overflow(left, right, &product)) {
-    raise_guard_failure(GuardFailure::Multiply, location);
+    raise_guard_failure(GuardFailure::Multiply, location.file(), location.line(),
+                        location.column());
   }
   return product;
 }
@@ -28,19 +35,26 @@ constexpr T checked_mul(T left, T right, CallSite location = TOV_CALL_SITE) {
 template <std::unsigned_integral T>
 constexpr T checked_add(T left, T right, CallSite location = TOV_CALL_SITE) {
   T sum{};
-  if (__builtin_add_overflow(left, right, &sum)) raise_guard_failure(GuardFailure::Add, location);
+  if (__builtin_add_overflow(left, right, &sum)) {
+    raise_guard_failure(GuardFailure::Add, location.file(), location.line(), location.column());
+  }
   return sum;
 }
 
 template <std::unsigned_integral T>
 constexpr T checked_div(T dividend, T divisor, CallSite location = TOV_CALL_SITE) {
-  if (divisor == 0) raise_guard_failure(GuardFailure::Divide, location);
+  if (divisor == 0) {
+    raise_guard_failure(GuardFailure::Divide, location.file(), location.line(), location.column());
+  }
   return static_cast<T>(dividend / divisor);
 }
 
 template <std::unsigned_integral T>
 constexpr T checked_rem(T dividend, T divisor, CallSite location = TOV_CALL_SITE) {
-  if (divisor == 0) raise_guard_failure(GuardFailure::Remainder, location);
+  if (divisor == 0) {
+    raise_guard_failure(GuardFailure::Remainder, location.file(), location.line(),
+                        location.column());
+  }
   return static_cast<T>(dividend % divisor);
 }
 

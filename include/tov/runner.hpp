@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tov/language_version.hpp"
+
 // Everything a program on the check runner uses, in one include: registering
 // checks and running them, raising failures, assertions, guarded arithmetic
 // and helper threads.

@@ -20,7 +20,9 @@ void raise_failure(std::string message, SourceLocation location) {
   throw CheckFailure(std::move(message), location);
 }
 
-void raise_guard_failure(GuardFailure failure, CallSite location) {
+void raise_guard_failure(GuardFailure failure, const char* file, std::uint32_t line,
+                         std::uint32_t column) {
+  const SourceLocation location(file, line, column);
   switch (failure) {
     case GuardFailure::Multiply:
       raise_failure("attempt to multiply with overflow", location);
