@@ -4,21 +4,28 @@
 #include <mutex>
 #include <ostream>
 #include <streambuf>
+#include <version>
 
 #include "process/capture_buffer.hpp"
 #include "process/raw_output.hpp"
 
-// The standard stream objects, declared as <iostream> declares them but
-// without the static ios_base::Init that header adds to every file including
-// it. Constructing the streams, and the locale they need, would be a fifth of
-// the runner's start-up instructions and half a megabyte of library pages; a
-// program that writes to the streams includes <iostream> and so constructs
-// them itself, and this file only looks.
+#if defined(__GLIBCXX__)
+// The standard stream objects, declared as libstdc++'s <iostream> declares
+// them but without the static ios_base::Init that header adds to every file
+// including it. Constructing the streams, and the locale they need, would be
+// a fifth of the runner's start-up instructions and half a megabyte of
+// library pages; a program that writes to the streams includes <iostream>
+// and so constructs them itself, and this file only looks.
 namespace std {
 extern ostream cout;
 extern ostream cerr;
 extern ostream clog;
 }  // namespace std
+#else
+// Other standard libraries construct the streams as they load, and may name
+// them otherwise: taken over the portable way.
+#include <iostream>
+#endif
 
 namespace tov {
 namespace {
@@ -56,12 +63,16 @@ class CapturingStreamBuffer final : public std::streambuf {
 };
 
 // Until an ios_base::Init constructs them, libstdc++ keeps the streams'
-// storage zeroed; libraries that construct them as they load always read as
-// constructed. Only bytes are read, since there may be no object yet.
+// storage zeroed. Only bytes are read, since there may be no object yet.
+// Elsewhere <iostream> above has constructed them.
 bool standard_streams_constructed() {
+#if defined(__GLIBCXX__)
   const auto* const bytes = reinterpret_cast<const unsigned char*>(&std::cout);
   return std::any_of(bytes, bytes + sizeof(std::cout),
                      [](unsigned char byte) { return byte != 0; });
+#else
+  return true;
+#endif
 }
 
 }  // namespace
