@@ -2,9 +2,15 @@
 
 #include <dlfcn.h>
 
+#include <array>
 
 namespace tov {
 namespace {
+
+// The names the terminal database library is installed under: the library
+// alone where ncurses is split, else ncurses itself, wide or not.
+constexpr std::array library_names{"libtinfo.so.6", "libncursesw.so.6", "libncurses.so.6",
+                                   "libtinfo.so.5", "libncursesw.so.5", "libncurses.so.5"};
 
 template <typename Function>
 bool bind(void* handle, const char* name, Function& function) {
@@ -13,7 +19,11 @@ bool bind(void* handle, const char* name, Function& function) {
 }
 
 std::optional<TerminfoLibrary> load() {
-  void* handle = dlopen(TOV_TINFO_SONAME, RTLD_NOW | RTLD_LOCAL);
+  void* handle = nullptr;
+  for (const char* name : library_names) {
+    handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) break;
+  }
   if (handle == nullptr) return std::nullopt;
   TerminfoLibrary library{};
   const bool complete = bind(handle, "setupterm", library.setupterm) &&

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <term.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,14 +7,18 @@
 namespace tov {
 
 // The terminal database library, loaded the first time colour is wanted, so
-// that a run that never colours never pays for loading it.
+// that a run that never colours never pays for loading it. The functions are
+// declared here as the library's <term.h> declares them, so that building
+// the runner needs no development package of the library.
 struct TerminfoLibrary {
-  decltype(&::setupterm) setupterm;
-  decltype(&::tigetnum) tigetnum;
-  decltype(&::tigetstr) tigetstr;
-  decltype(&::set_curterm) set_curterm;
-  decltype(&::del_curterm) del_curterm;
-  decltype(&::tiparm) tiparm;
+  struct Terminal;  // the library's TERMINAL, only ever passed back to it
+
+  int (*setupterm)(const char* name, int fd, int* status);
+  int (*tigetnum)(const char* capability);
+  char* (*tigetstr)(const char* capability);
+  Terminal* (*set_curterm)(Terminal* terminal);
+  int (*del_curterm)(Terminal* terminal);
+  char* (*tiparm)(const char* capability, ...);
 };
 
 // Null when the library cannot be loaded: then nothing is coloured.
