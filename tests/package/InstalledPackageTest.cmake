@@ -1,0 +1,46 @@
+# Installs the build into a fresh prefix, then builds a program on it with
+# each compiler given, through the link line pkg-config gives alone, with
+# warnings as errors, and runs it: every check must pass.
+#
+#   cmake -D BUILD_DIR=... -D WORK_DIR=... -D SOURCE=... -DCOMPILERS=g++,clang++
+#         -D PKG_CONFIG=... -D EXPECTED=... -P InstalledPackageTest.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "installing ${BUILD_DIR} into ${prefix} failed: ${status}")
+endif()
+
+file(GLOB_RECURSE pc_files "${prefix}/tov_runner.pc")
+if(NOT pc_files)
+  message(FATAL_ERROR "no tov_runner.pc was installed under ${prefix}")
+endif()
+get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs tov_runner
+                OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know tov_runner")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+
+string(REPLACE "," ";" compilers "${COMPILERS}")
+foreach(compiler IN LISTS compilers)
+  get_filename_component(name "${compiler}" NAME)
+  set(program "${WORK_DIR}/every_public_function_${name}")
+  execute_process(
+    COMMAND "${compiler}" -std=c++20 -Wall -Wextra -Wpedantic -Werror "${SOURCE}" ${flags}
+            -o "${program}"
+    RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name} could not build on the installed package:\n${errors}")
+  endif()
+  execute_process(COMMAND "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors)
+  string(FIND "${output}" "${EXPECTED}" found)
+  if(NOT status EQUAL 0 OR found EQUAL -1)
+    message(FATAL_ERROR "the program ${name} built ended with ${status}:\n${output}${errors}")
+  endif()
+  message(STATUS "${name}: ${EXPECTED}")
+endforeach()
