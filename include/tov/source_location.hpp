@@ -13,9 +13,9 @@
 namespace tov {
 
 // Something with a file name, a line and a column, as std::source_location
-// has them. A template rather than std::source_location itself, so that the
-// types below read the same to every compiler, one that lacks
-// std::source_location included.
+// has them. The types below take it as a template rather than naming
+// std::source_location, so that they read the same to every compiler,
+// including one without std::source_location.
 template <typename Location>
 concept LocationLike = requires(const Location& location) {
   { location.file_name() } -> std::convertible_to<const char*>;
