@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "layout_tool/picture_output.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
 #include "layout_tool/tool_command_line.hpp"
 #include "process/processors.hpp"
 #include "process/raw_output.hpp"
+#include "process/whole_file.hpp"
 #include "self_check/layout_shapes.hpp"
 
 namespace {
@@ -57,7 +57,7 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
         output = std::move(svg);
         break;
       }
-      if (const auto error = layout_tool::write_picture(command.output, svg)) {
+      if (const auto error = tov::write_whole_file(command.output, svg)) {
         return fail("cannot write `" + command.output + "`: " + tov::describe_system_error(error),
                     failure_status);
       }

@@ -12,13 +12,16 @@
 #include "process/process_start.hpp"
 #include "process/raw_output.hpp"
 #include "runner/reporting/listing.hpp"
+#include "runner/reporting/marker_file.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
+#include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/selection/shuffle.hpp"
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
+#include "runner/settings/test_engine.hpp"
 #include "text/utf8.hpp"
 #include "tov/check_failure.hpp"
 
@@ -49,17 +52,33 @@ std::string program_file_name() {
   return program.substr(program.rfind('/') + 1);
 }
 
+std::string marker_error(std::string_view variable, const std::string& path) {
+  return "cannot write " + std::string(variable) + " `" + path + "`: ";
+}
+
 // Settles the run, opens its destinations, selects, runs and reports. True
-// when no check failed.
+// when no check failed. The premature-exit file, when the engine names one,
+// is there from the start until the summary has been written.
 bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& settings,
-         const RunnerEnvironment& environment, const RunnerTuning& tuning) {
+         const RunnerEnvironment& environment, const TestEngine& engine,
+         const RunnerTuning& tuning) {
   const auto clock_seed = static_cast<std::uint64_t>(
       std::chrono::system_clock::now().time_since_epoch().count());
   const RunPlan plan =
       settle_run(settings, environment, isatty(standard_output_fd) == 1, clock_seed, tuning);
-  Reporter reporter = open_run_reporter(settings, plan.palette, program_file_name());
+  Reporter reporter =
+      open_run_reporter(settings, plan.palette, program_file_name(), engine.results_file);
+  if (engine.shard_status_file) {
+    touch_marker(*engine.shard_status_file,
+                 marker_error("TEST_SHARD_STATUS_FILE", *engine.shard_status_file));
+  }
+  if (engine.premature_exit_file) {
+    touch_marker(*engine.premature_exit_file,
+                 marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
+  }
+  const TerminationNotice termination_notice;
   const auto started = std::chrono::steady_clock::now();
-  std::vector<SelectedCheck> selected = select_checks(checks, settings);
+  std::vector<SelectedCheck> selected = select_checks(checks, settings, engine.shard);
   if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
   RunTally tally(selected.size(), checks.size() - selected.size());
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
@@ -67,6 +86,10 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
   reporter.close();
+  if (engine.premature_exit_file) {
+    remove_marker(*engine.premature_exit_file,
+                  marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
+  }
   return tally.succeeded();
 }
 
@@ -89,16 +112,17 @@ void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
       return;
     }
     const RunSettings& settings = command_line.settings;
+    const TestEngine engine = settle_test_engine(environment);
     if (settings.log_file) {
       // No line end, on purpose: an error that follows (a log file that
       // cannot be opened) continues this line, as scripts expect.
       (void)write_all(standard_error_fd, "warning: `--logfile` is deprecated");
     }
     if (settings.list_only) {
-      list_checks(list, settings);
+      list_checks(list, settings, engine.shard);
       return;
     }
-    if (!run(list, settings, environment, tuning)) std::exit(failure_status);
+    if (!run(list, settings, environment, engine, tuning)) std::exit(failure_status);
   } catch (const RunnerError& error) {
     std::lock_guard lock(output_mutex());
     (void)write_all(standard_error_fd, "error: " + std::string(error.what()) + "\n");

@@ -72,4 +72,15 @@ std::string JunitFormat::on(const RunFinished& event) {
 
 std::string JunitFormat::on(const CheckListed& event) { return listed_line(event); }
 
+std::string unfinished_run_document(std::string_view suite_name) {
+  const std::string counts = attribute("tests", "1") + attribute("failures", "0") +
+                             attribute("errors", "1");
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + attribute("name", suite_name) +
+         counts + ">\n  <testsuite" + attribute("name", suite_name) + counts +
+         ">\n    <testcase" + attribute("classname", suite_name) + attribute("name", "run") +
+         ">\n      <error" +
+         attribute("message", "the run did not finish: the process ended before its summary") +
+         attribute("type", "unfinished") + "/>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
+}
+
 }  // namespace tov

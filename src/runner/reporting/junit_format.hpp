@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/reporting/report_format.hpp"
@@ -31,5 +32,10 @@ class JunitFormat final : public ReportFormat {
   std::optional<std::uint64_t> shuffle_seed_;  // kept so a shuffled run can be replayed
   std::vector<std::string> testcases_;  // in the order results arrived
 };
+
+// The document a results file holds while its run is unfinished: one
+// <testcase> in error, named after the run, which a CI server shows as such
+// when the process ends before the real document replaces it.
+std::string unfinished_run_document(std::string_view suite_name);
 
 }  // namespace tov

@@ -5,10 +5,11 @@
 
 namespace tov {
 
-void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettings& settings) {
+void list_checks(std::span<const CheckDescriptor* const> checks, const RunSettings& settings,
+                 const std::optional<Shard>& shard) {
   Reporter reporter = open_listing_reporter(settings);
   ListingFinished counts{0, 0};
-  for (const SelectedCheck& check : select_checks(checks, settings)) {
+  for (const SelectedCheck& check : select_checks(checks, settings, shard)) {
     ++(check.descriptor->is_benchmark() ? counts.benchmarks : counts.tests);
     reporter.report(CheckListed{check});
   }

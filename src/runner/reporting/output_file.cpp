@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "process/raw_output.hpp"
+#include "process/whole_file.hpp"
 #include "runner/runner_error.hpp"
 
 namespace tov {
@@ -16,37 +17,55 @@ OutputFile OutputFile::standard_output(std::string_view error_context) {
   return {standard_output_fd, false, std::string(error_context)};
 }
 
-namespace {
-
-[[noreturn]] void throw_system_error(std::string_view error_context, std::error_code error) {
+void throw_output_error(std::string_view error_context, std::error_code error) {
   throw RunnerError(std::string(error_context) + describe_system_error(error));
 }
-
-}  // namespace
 
 OutputFile OutputFile::create(const std::string& path, std::string_view error_context) {
   const auto opened = open_for_writing(path.c_str(), O_CREAT | O_TRUNC);
   if (const auto* error = std::get_if<std::error_code>(&opened)) {
-    throw_system_error(error_context, *error);
+    throw_output_error(error_context, *error);
   }
   return {std::get<int>(opened), true, std::string(error_context)};
 }
 
+OutputFile OutputFile::written_whole(const std::string& path, std::string_view placeholder,
+                                     std::string_view error_context) {
+  if (const auto error = write_whole_file(path, placeholder)) {
+    throw_output_error(error_context, error);
+  }
+  OutputFile file(-1, false, std::string(error_context));
+  file.whole_path_ = path;
+  return file;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(other.fd_), owned_(std::exchange(other.owned_, false)),
-      error_context_(std::move(other.error_context_)) {}
+      error_context_(std::move(other.error_context_)),
+      whole_path_(std::exchange(other.whole_path_, std::nullopt)),
+      pending_(std::move(other.pending_)) {}
 
 OutputFile::~OutputFile() {
   if (owned_) ::close(fd_);
 }
 
 void OutputFile::close() {
+  if (const auto path = std::exchange(whole_path_, std::nullopt)) {
+    if (const auto error = write_whole_file(*path, pending_)) {
+      throw_output_error(error_context_, error);
+    }
+    return;
+  }
   if (!std::exchange(owned_, false)) return;
   // Some file systems report a failed write only here.
-  if (::close(fd_) != 0) throw_system_error(error_context_, last_system_error());
+  if (::close(fd_) != 0) throw_output_error(error_context_, last_system_error());
 }
 
 void OutputFile::write(std::string_view text) {
+  if (whole_path_) {
+    pending_ += text;
+    return;
+  }
   std::error_code error;
   if (fd_ == standard_output_fd) {
     std::lock_guard lock(output_mutex());
@@ -54,7 +73,7 @@ void OutputFile::write(std::string_view text) {
   } else {
     error = write_all(fd_, text);
   }
-  if (error) throw_system_error(error_context_, error);
+  if (error) throw_output_error(error_context_, error);
 }
 
 }  // namespace tov

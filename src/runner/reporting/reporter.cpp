@@ -46,10 +46,18 @@ void Reporter::close() {
 }
 
 Reporter open_run_reporter(const RunSettings& settings, const Palette& palette,
-                           std::string_view program) {
+                           std::string_view program,
+                           const std::optional<std::string>& results_file) {
   const std::string log_error =
       settings.log_file ? "cannot write the log file `" + *settings.log_file + "`: " : "";
-  return open_reporter(settings, palette, program, standard_output_error, log_error);
+  Reporter reporter = open_reporter(settings, palette, program, standard_output_error, log_error);
+  if (results_file) {
+    reporter.add(std::make_unique<JunitFormat>(std::string(program)),
+                 OutputFile::written_whole(*results_file, unfinished_run_document(program),
+                                           "cannot write the results file `" + *results_file +
+                                               "`: "));
+  }
+  return reporter;
 }
 
 Reporter open_listing_reporter(const RunSettings& settings) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "runner/reporting/output_file.hpp"
@@ -46,9 +48,12 @@ class Reporter final : public EventSink {
 };
 
 // The chosen format on standard output, with the log file (created or
-// emptied now) when one is asked for. `program` names the JUnit suite.
+// emptied now) when one is asked for, and the JUnit document in
+// `results_file` when one is named (holding the unfinished-run document
+// until close()). `program` names the JUnit suite.
 Reporter open_run_reporter(const RunSettings& settings, const Palette& palette,
-                           std::string_view program);
+                           std::string_view program,
+                           const std::optional<std::string>& results_file);
 // The same for a listing, whose errors read "io error when listing tests: ...".
 Reporter open_listing_reporter(const RunSettings& settings);
 

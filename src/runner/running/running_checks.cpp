@@ -1,9 +1,15 @@
 #include "runner/running/running_checks.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,8 +19,37 @@
 namespace tov {
 namespace {
 
+// A lock the termination handler may take too: a spin on an atomic flag, held
+// only with SIGTERM blocked on the holding thread, so that the handler never
+// waits for the thread it interrupted.
+class SignalSafeLock {
+ public:
+  void lock() noexcept {
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &termination, &mask_before_lock);
+    spin();
+  }
+  void unlock() noexcept {
+    release();
+    pthread_sigmask(SIG_SETMASK, &mask_before_lock, nullptr);
+  }
+  // For the handler, which runs with SIGTERM blocked already.
+  void spin() noexcept {
+    while (flag_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  void release() noexcept { flag_.clear(std::memory_order_release); }
+
+ private:
+  static thread_local sigset_t mask_before_lock;
+  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
+thread_local sigset_t SignalSafeLock::mask_before_lock;
+
 struct Running {
-  std::mutex mutex;
+  SignalSafeLock lock;
   std::vector<std::string_view> names;  // in the order the checks started
 };
 
@@ -27,7 +62,7 @@ Running& running() {
 void on_exit_while_running() {
   std::string line;
   {
-    std::lock_guard lock(running().mutex);
+    std::lock_guard lock(running().lock);
     if (running().names.empty()) return;
     line = "error: the process exited while tests were running: ";
     const char* separator = "";
@@ -48,18 +83,86 @@ void guard_exit_while_checks_run() {
   });
 }
 
+// A line built without allocating: text past its room is cut, and the line
+// then ends with "...".
+class FixedLine {
+ public:
+  void append(std::string_view text) noexcept {
+    const std::size_t room = sizeof(bytes_) - 4 - length_;
+    if (text.size() > room) {
+      truncated_ = true;
+      text = text.substr(0, room);
+    }
+    std::memcpy(bytes_ + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  std::string_view finished() noexcept {
+    if (truncated_) {
+      std::memcpy(bytes_ + length_, "...", 3);
+      length_ += 3;
+    }
+    bytes_[length_++] = '\n';
+    return {bytes_, length_};
+  }
+
+ private:
+  char bytes_[4096];
+  std::size_t length_ = 0;
+  bool truncated_ = false;
+};
+
+// Async-signal-safe: no allocation, no lock another signal could hold.
+void on_termination(int signal) {
+  static FixedLine line;
+  auto& state = running();
+  state.lock.spin();
+  if (state.names.empty()) {
+    line.append("error: terminated while no test was running");
+  } else {
+    line.append("error: terminated while tests were running: ");
+    const char* separator = "";
+    for (const std::string_view name : state.names) {
+      line.append(std::exchange(separator, ", "));
+      line.append(name);
+    }
+  }
+  state.lock.release();
+  (void)write_all(standard_error_fd, line.finished());
+  // The disposition is the default again (SA_RESETHAND): the signal, pending
+  // until this handler returns, ends the process as it would have.
+  raise(signal);
+}
+
 }  // namespace
 
 RunningCheck::RunningCheck(std::string_view name) : name_(name) {
   guard_exit_while_checks_run();
-  std::lock_guard lock(running().mutex);
+  std::lock_guard lock(running().lock);
   running().names.push_back(name_);
 }
 
 RunningCheck::~RunningCheck() {
-  std::lock_guard lock(running().mutex);
+  std::lock_guard lock(running().lock);
   auto& names = running().names;
   names.erase(std::find(names.begin(), names.end(), name_));
+}
+
+TerminationNotice::TerminationNotice() {
+  struct sigaction current {};
+  if (sigaction(SIGTERM, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction notice {};
+  notice.sa_handler = on_termination;
+  sigemptyset(&notice.sa_mask);
+  notice.sa_flags = SA_RESETHAND;
+  installed_ = sigaction(SIGTERM, &notice, nullptr) == 0;
+}
+
+TerminationNotice::~TerminationNotice() {
+  if (!installed_) return;
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTERM, &standard, nullptr);
 }
 
 }  // namespace tov

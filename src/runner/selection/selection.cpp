@@ -15,7 +15,8 @@ bool matches_any(std::string_view name, const std::vector<std::string>& patterns
 }  // namespace
 
 std::vector<SelectedCheck> select_checks(std::span<const CheckDescriptor* const> checks,
-                                         const RunSettings& settings) {
+                                         const RunSettings& settings,
+                                         const std::optional<Shard>& shard) {
   std::vector<SelectedCheck> selected;
   for (const CheckDescriptor* check : checks) {
     if (!settings.filters.empty() && !matches_any(check->name, settings.filters, settings.exact)) {
@@ -34,7 +35,12 @@ std::vector<SelectedCheck> select_checks(std::span<const CheckDescriptor* const>
         break;
     }
   }
-  return selected;
+  if (!shard) return selected;
+  std::vector<SelectedCheck> in_shard;
+  for (std::size_t place = shard->index; place < selected.size(); place += shard->total) {
+    in_shard.push_back(selected[place]);
+  }
+  return in_shard;
 }
 
 }  // namespace tov

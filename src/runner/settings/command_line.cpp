@@ -229,7 +229,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
   reject_repeated_options(scan);
   if (scan.given(OptionId::Help)) return {true, {}};
   reject_experimental_options(scan, environment);
-  return {false, derive_settings(std::move(scan))};
+  CommandLine command_line{false, derive_settings(std::move(scan))};
+  if (command_line.settings.filters.empty() && environment.engine_filter) {
+    command_line.settings.filters.push_back(*environment.engine_filter);
+  }
+  return command_line;
 }
 
 }  // namespace tov

@@ -17,7 +17,9 @@ struct CommandLine {
 // the exact message of the first problem: a scan error, an option given
 // twice, an experimental option without its switch, then a bad setting.
 // Reads from `environment` only whether experimental features may be asked
-// for; what else the environment decides is settled for a run alone.
+// for and a test engine's filter (TESTBRIDGE_TEST_ONLY, Bazel's
+// --test_filter), the filter when the arguments give none; what else the
+// environment decides is settled for a run alone.
 CommandLine parse_command_line(const std::vector<std::string>& arguments,
                                const RunnerEnvironment& environment);
 

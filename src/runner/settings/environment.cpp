@@ -23,6 +23,12 @@ RunnerEnvironment read_runner_environment() {
           .experimental = variable("TOV_EXPERIMENTAL"),
           .term = variable("TERM"),
           .msyscon = variable("MSYSCON"),
+          .total_shards = variable("TEST_TOTAL_SHARDS"),
+          .shard_index = variable("TEST_SHARD_INDEX"),
+          .shard_status_file = variable("TEST_SHARD_STATUS_FILE"),
+          .results_file = variable("XML_OUTPUT_FILE"),
+          .premature_exit_file = variable("TEST_PREMATURE_EXIT_FILE"),
+          .engine_filter = variable("TESTBRIDGE_TEST_ONLY"),
           .no_color = [] {
             const char* value = std::getenv("NO_COLOR");
             return value != nullptr && *value != '\0';

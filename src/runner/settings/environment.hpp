@@ -15,6 +15,13 @@ struct RunnerEnvironment {
   std::optional<std::string> experimental;  // TOV_EXPERIMENTAL
   std::optional<std::string> term;          // TERM
   std::optional<std::string> msyscon;       // MSYSCON
+  // What a test engine (Bazel, a CI matrix) asks of the run.
+  std::optional<std::string> total_shards;         // TEST_TOTAL_SHARDS
+  std::optional<std::string> shard_index;          // TEST_SHARD_INDEX
+  std::optional<std::string> shard_status_file;    // TEST_SHARD_STATUS_FILE
+  std::optional<std::string> results_file;         // XML_OUTPUT_FILE
+  std::optional<std::string> premature_exit_file;  // TEST_PREMATURE_EXIT_FILE
+  std::optional<std::string> engine_filter;        // TESTBRIDGE_TEST_ONLY
   bool no_color = false;                    // NO_COLOR is set and not empty
 };
 

@@ -1,4 +1,4 @@
-#include "layout_tool/picture_output.hpp"
+#include "process/whole_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "process/raw_output.hpp"
 
-namespace layout_tool {
+namespace tov {
 namespace {
 
 // As many links as the system itself follows before giving up (ELOOP).
@@ -31,12 +31,12 @@ std::variant<std::string, std::error_code> link_target(std::string path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
       if (errno == ENOENT) return path;
-      return tov::last_system_error();
+      return last_system_error();
     }
     if (!S_ISLNK(status.st_mode)) return path;
     std::vector<char> target(static_cast<std::size_t>(status.st_size) + 1);
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return tov::last_system_error();
+    if (length < 0) return last_system_error();
     const std::string text(target.data(), static_cast<std::size_t>(length));
     path = text.starts_with("/") ? text : folder_of(path) + "/" + text;
   }
@@ -44,14 +44,14 @@ std::variant<std::string, std::error_code> link_target(std::string path) {
 }
 
 std::error_code write_and_close(int fd, std::string_view text) {
-  std::error_code error = tov::write_all(fd, text);
-  if (::close(fd) != 0 && !error) error = tov::last_system_error();
+  std::error_code error = write_all(fd, text);
+  if (::close(fd) != 0 && !error) error = last_system_error();
   return error;
 }
 
 // A device, FIFO or socket: written in place.
 std::error_code write_in_place(const std::string& path, std::string_view text) {
-  const auto opened = tov::open_for_writing(path.c_str());
+  const auto opened = open_for_writing(path.c_str());
   if (const auto* error = std::get_if<std::error_code>(&opened)) return *error;
   return write_and_close(std::get<int>(opened), text);
 }
@@ -67,24 +67,24 @@ mode_t new_file_mode() {
 // at the system's limit still works.
 std::error_code replace_whole(const std::string& path, std::string_view text,
                               std::optional<mode_t> existing_mode) {
-  std::string temporary = folder_of(path) + "/.tov-layout-XXXXXX";
+  std::string temporary = folder_of(path) + "/.tov-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return tov::last_system_error();
+  if (fd < 0) return last_system_error();
   std::error_code error;
-  if (::fchmod(fd, existing_mode.value_or(new_file_mode())) != 0) error = tov::last_system_error();
+  if (::fchmod(fd, existing_mode.value_or(new_file_mode())) != 0) error = last_system_error();
   if (!error) {
     error = write_and_close(fd, text);
   } else {
     ::close(fd);
   }
-  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = tov::last_system_error();
+  if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = last_system_error();
   if (error) ::unlink(temporary.c_str());
   return error;
 }
 
 }  // namespace
 
-std::error_code write_picture(const std::string& path, std::string_view text) {
+std::error_code write_whole_file(const std::string& path, std::string_view text) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) return write_in_place(path, text);
@@ -92,7 +92,7 @@ std::error_code write_picture(const std::string& path, std::string_view text) {
     if (const auto* error = std::get_if<std::error_code>(&target)) return *error;
     return replace_whole(std::get<std::string>(target), text, status.st_mode & 07777);
   }
-  if (errno != ENOENT) return tov::last_system_error();
+  if (errno != ENOENT) return last_system_error();
   // Nothing there, or a link to nothing: the file is created where the
   // links end.
   const auto target = link_target(path);
@@ -100,4 +100,4 @@ std::error_code write_picture(const std::string& path, std::string_view text) {
   return replace_whole(std::get<std::string>(target), text, std::nullopt);
 }
 
-}  // namespace layout_tool
+}  // namespace tov
