@@ -153,7 +153,7 @@ TerminationNotice::TerminationNotice() {
   struct sigaction notice {};
   notice.sa_handler = on_termination;
   sigemptyset(&notice.sa_mask);
-  notice.sa_flags = SA_RESETHAND;
+  notice.sa_flags = static_cast<int>(SA_RESETHAND);  // the flag is an unsigned constant
   installed_ = sigaction(SIGTERM, &notice, nullptr) == 0;
 }
 
