@@ -92,7 +92,7 @@ std::vector<Ending> endings() {
       {"SIGTERM sent from outside (a test engine's timeout) while a check sleeps",
        hostile_fixture,
        {.arguments = {"--test-threads", "2", "--exact", "hostile::sleeps", "hostile::passes"},
-        .kill_after = 8s, .send_signal = {{SIGTERM, 500ms}}},
+        .kill_after = 8s, .send_signal = {{SIGTERM, 2s}}},
        -1, SIGTERM, "error: terminated while tests were running: hostile::sleeps\n",
        "\nrunning 2 tests\ntest hostile::passes ... ok\n"},
       {"SIGSEGV raised by a check", hostile_fixture,
