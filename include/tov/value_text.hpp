@@ -87,15 +87,15 @@ std::string value_text(const T& value) {
     return char_text(value);
   } else if constexpr (std::same_as<T, std::nullptr_t>) {
     return "nullptr";
+  } else if constexpr (std::is_array_v<T> && Character<std::remove_cv_t<std::remove_extent_t<T>>>) {
+    // Up to the first NUL: a literal's own, or the array's end.
+    const std::string_view whole(value, std::extent_v<T>);
+    return quoted_text(whole.substr(0, whole.find('\0')));
   } else if constexpr (StringLike<T>) {
     if constexpr (CString<T>) {
       if (value == nullptr) return "nullptr";
     }
     return quoted_text(value);
-  } else if constexpr (std::is_array_v<T> && Character<std::remove_cv_t<std::remove_extent_t<T>>>) {
-    // Up to the first NUL: a literal's own, or the array's end.
-    const std::string_view whole(value, std::extent_v<T>);
-    return quoted_text(whole.substr(0, whole.find('\0')));
   } else if constexpr (std::floating_point<T>) {
     return floating_text(value);
   } else if constexpr (Integer<T> && std::is_signed_v<T> && sizeof(T) <= sizeof(long long)) {
