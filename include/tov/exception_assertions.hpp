@@ -1,9 +1,10 @@
 #pragma once
 
 #include <concepts>
-#include <functional>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "tov/check_failure.hpp"
 
@@ -33,7 +34,7 @@ void check_throws(Call&& call, std::string_view expected_text,
   static_assert(!std::is_same_v<Exception, CheckFailure>,
                 "a check failure is expected with tov::check_raises_failure");
   try {
-    std::invoke(std::forward<Call>(call));
+    std::forward<Call>(call)();
   } catch (const CheckFailure&) {
     throw;
   } catch (const Exception& exception) {
