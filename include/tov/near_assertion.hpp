@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tov/language_version.hpp"
+
 #include "tov/check_failure.hpp"
 
 namespace tov {

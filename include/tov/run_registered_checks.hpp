@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tov/language_version.hpp"
+
 #include "tov/runner_tuning.hpp"
 
 namespace tov {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tov/language_version.hpp"
+
 #include <concepts>
 #include <cstddef>
 #include <iosfwd>
