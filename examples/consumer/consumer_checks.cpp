@@ -1,5 +1,5 @@
-// Three checks on the installed runner: one passes, one prints and fails,
-// one is ignored. The program's entry runs them.
+// Checks of numbers: guarded arithmetic, comparisons, approximate equality,
+// failures expected; one is ignored and one fails on purpose.
 
 #include <cstdint>
 #include <iostream>
@@ -11,16 +11,23 @@ TOV_CHECK(consumer, adds_without_overflow) {
   tov::check_equal(tov::checked_add<std::uint16_t>(40000, 25535), std::uint16_t{65535});
 }
 
+TOV_CHECK(consumer, overflow_is_a_failure) {
+  tov::check_raises_failure([] { (void)tov::checked_mul<std::uint8_t>(16, 16); },
+                            "attempt to multiply with overflow");
+}
+
+TOV_CHECK(consumer, sums_are_near_enough) {
+  tov::check_not_equal(0.1 + 0.2, 0.3);
+  tov::check_near(0.1 + 0.2, 0.3, {.absolute = 1e-12});
+  tov::check_less_equal(-1, 1u);  // integers compare by value
+}
+
 TOV_CHECK(consumer, not_yet, tov::ignored("waits for the next kernel")) {}
 
 TOV_CHECK(consumer, prints_then_fails) {
   std::cout << "checking the impossible\n";
-  tov::check_that(1 + 1 == 3, "1 + 1 == 3");
+  const int rows = 2;
+  TOV_CHECK_THAT(rows + 1 == 3 * rows);
 }
 
-constexpr auto checks =
-    tov::check_list(adds_without_overflow_check, not_yet_check, prints_then_fails_check);
-
 }  // namespace consumer
-
-int main() { tov::run_check_list(consumer::checks); }

@@ -4,26 +4,134 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "tov/check_failure.hpp"
+#include "tov/value_text.hpp"
 
+// Assertions on two values. Each raises a check failure at the call when it
+// does not hold, showing both values (see value_text.hpp):
+//
+//   assertion `left == right` failed
+//     left: 1
+//    right: 2
+//
+// Integers compare by value whatever their signedness (-1 < 1u holds), and
+// two C strings by their text; everything else by its own operator.
 namespace tov {
 
 // Raises "assertion failed: <condition_text>" unless `condition` holds.
+// TOV_CHECK_THAT (expression_assertion.hpp) writes the text itself.
 inline void check_that(bool condition, std::string_view condition_text,
                        SourceLocation location = TOV_CURRENT_LOCATION) {
   if (!condition) raise_failure("assertion failed: " + std::string(condition_text), location);
 }
 
-// Raises the three-line equality message, labels aligned on their colons.
+// Raises "assertion `left <operation> right` failed" and the two values,
+// labels aligned on their colons.
+[[noreturn]] void raise_comparison_failure(std::string_view operation, const std::string& left,
+                                           const std::string& right, SourceLocation location);
+
+namespace comparison {
+
+template <typename T>
+concept Number = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+                 !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
+                 !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
+// A C string: a pointer to char, or an array of char (up to its first NUL).
+template <typename T>
+concept CText = std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>;
+
+template <typename T>
+std::string_view text_of(const T& value) {
+  if constexpr (std::is_array_v<T>) {
+    const std::string_view whole(value, std::extent_v<T>);
+    return whole.substr(0, whole.find('\0'));
+  } else {
+    return value;
+  }
+}
+
+enum class Operation { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+
+constexpr std::string_view symbol(Operation operation) {
+  constexpr std::string_view symbols[] = {"==", "!=", "<", "<=", ">", ">="};
+  return symbols[static_cast<int>(operation)];
+}
+
+// Whether `left <operation> right` holds, as the assertions compare.
+template <Operation operation, typename Left, typename Right>
+constexpr bool holds(const Left& left, const Right& right) {
+  if constexpr (Number<Left> && Number<Right>) {
+    if constexpr (operation == Operation::Equal) return std::cmp_equal(left, right);
+    if constexpr (operation == Operation::NotEqual) return std::cmp_not_equal(left, right);
+    if constexpr (operation == Operation::Less) return std::cmp_less(left, right);
+    if constexpr (operation == Operation::LessEqual) return std::cmp_less_equal(left, right);
+    if constexpr (operation == Operation::Greater) return std::cmp_greater(left, right);
+    if constexpr (operation == Operation::GreaterEqual) return std::cmp_greater_equal(left, right);
+  } else if constexpr (CText<Left> && CText<Right>) {
+    // A null C string is no text: it equals only another null one.
+    const void* left_address = left;
+    const void* right_address = right;
+    if (left_address == nullptr || right_address == nullptr) {
+      return holds<operation>(left_address, right_address);
+    }
+    return holds<operation>(text_of(left), text_of(right));
+  } else {
+    if constexpr (operation == Operation::Equal) return left == right;
+    if constexpr (operation == Operation::NotEqual) return left != right;
+    if constexpr (operation == Operation::Less) return left < right;
+    if constexpr (operation == Operation::LessEqual) return left <= right;
+    if constexpr (operation == Operation::Greater) return left > right;
+    if constexpr (operation == Operation::GreaterEqual) return left >= right;
+  }
+}
+
+template <Operation operation, typename Left, typename Right>
+void check_comparison(const Left& left, const Right& right, SourceLocation location) {
+  if (!holds<operation>(left, right)) {
+    raise_comparison_failure(symbol(operation), value_text(left), value_text(right), location);
+  }
+}
+
+}  // namespace comparison
+
 template <typename Left, typename Right>
 void check_equal(const Left& left, const Right& right,
                  SourceLocation location = TOV_CURRENT_LOCATION) {
-  if (!(left == right)) {
-    raise_failure("assertion `left == right` failed\n  left: " + std::to_string(left) +
-                      "\n right: " + std::to_string(right),
-                  location);
-  }
+  comparison::check_comparison<comparison::Operation::Equal>(left, right, location);
+}
+
+template <typename Left, typename Right>
+void check_not_equal(const Left& left, const Right& right,
+                     SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::check_comparison<comparison::Operation::NotEqual>(left, right, location);
+}
+
+template <typename Left, typename Right>
+void check_less(const Left& left, const Right& right,
+                SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::check_comparison<comparison::Operation::Less>(left, right, location);
+}
+
+template <typename Left, typename Right>
+void check_less_equal(const Left& left, const Right& right,
+                      SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::check_comparison<comparison::Operation::LessEqual>(left, right, location);
+}
+
+template <typename Left, typename Right>
+void check_greater(const Left& left, const Right& right,
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::check_comparison<comparison::Operation::Greater>(left, right, location);
+}
+
+template <typename Left, typename Right>
+void check_greater_equal(const Left& left, const Right& right,
+                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::check_comparison<comparison::Operation::GreaterEqual>(left, right, location);
 }
 
 }  // namespace tov

@@ -25,13 +25,20 @@
 // tov::build_only(), tov::compile_fail(). TOV_CHECK_RESULT declares a check
 // that returns a tov::EntryResult instead of void.
 //
-// A program lists its checks with tov::check_list, in the order of their
-// names, which the compiler holds it to.
+// The macro also registers the check: a pointer to its descriptor goes into
+// the linker section `tov_checks`, which tov::run_registered_checks reads, so
+// a check runs wherever it is written, with no list and nothing run at
+// start-up. A check in a static library registers only when the linker takes
+// its object file: link such a library whole (tov_link_check_libraries in
+// the CMake package). A program may instead list its checks with
+// tov::check_list, in the order of their names, which the compiler holds it
+// to, and run them with tov::run_check_list.
 #define TOV_CHECK(module, name, ...)                                                       \
   void name();                                                                             \
   inline constexpr ::tov::CheckDescriptor name##_check = ::tov::registered_check(          \
       #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK(" #module ", "),            \
       sizeof(#name) - 1, &::tov::void_check_entry<name> __VA_OPT__(, ) __VA_ARGS__);        \
+  TOV_REGISTER_DESCRIPTOR(name##_check)                                                    \
   void name()
 
 #define TOV_CHECK_RESULT(module, name, ...)                                                \
@@ -39,7 +46,17 @@
   inline constexpr ::tov::CheckDescriptor name##_check = ::tov::registered_check(          \
       #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_RESULT(" #module ", "),     \
       sizeof(#name) - 1, &name __VA_OPT__(, ) __VA_ARGS__);                                 \
+  TOV_REGISTER_DESCRIPTOR(name##_check)                                                    \
   ::tov::EntryResult name()
+
+// A constant pointer in the section: the loader relocates it with the rest
+// of the program's data, and `used` and `retain` keep the compiler and the
+// linker's garbage collection from dropping what nothing names. Written in a
+// header, a check has one descriptor but a pointer per translation unit; the
+// runner counts a descriptor once.
+#define TOV_REGISTER_DESCRIPTOR(descriptor)                                            \
+  [[gnu::used, gnu::retain, gnu::section("tov_checks")]] static constexpr const            \
+      ::tov::CheckDescriptor* descriptor##_registration = &descriptor;
 
 namespace tov {
 

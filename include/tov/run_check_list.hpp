@@ -11,8 +11,10 @@
 namespace tov {
 
 // Reads the process's arguments and environment, then prints the usage text,
-// lists the checks, or runs them and reports. Returns only when that
-// succeeded; otherwise ends the process with status 101.
+// lists the checks, or runs them and reports, in the list's order. Two
+// checks of one name are refused before anything runs, with an "error: "
+// line naming both. Returns only when that succeeded; otherwise ends the
+// process with status 101. tov::run_registered_checks needs no list.
 void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
                     const RunnerTuning& tuning = {});
 

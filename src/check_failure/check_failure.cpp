@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "check_failure/failure_report.hpp"
+#include "check_failure/failure_watch.hpp"
 #include "check_failure/non_unwinding.hpp"
 #include "process/demangle.hpp"
 #include "tov/guarded_arithmetic.hpp"
@@ -16,7 +17,11 @@ void raise_failure(std::string message, SourceLocation location) {
   // Throwing now would reach std::terminate (or the unwinder would drop the
   // first failure); report it as a failure that cannot unwind.
   if (std::uncaught_exceptions() > 0) abort_non_unwinding(message, location);
-  write_failure_report(message, location);
+  // A failure check_raises_failure waits for is its to judge, not the check's.
+  if (!failure_expected()) {
+    note_raised_failure(message, location);
+    write_failure_report(message, location);
+  }
   throw CheckFailure(std::move(message), location);
 }
 

@@ -12,6 +12,7 @@
 #include "process/process_start.hpp"
 #include "process/raw_output.hpp"
 #include "runner/reporting/listing.hpp"
+#include "runner/registered_checks.hpp"
 #include "runner/reporting/marker_file.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
@@ -22,8 +23,10 @@
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
 #include "runner/settings/test_engine.hpp"
+#include "runner/unique_names.hpp"
 #include "text/utf8.hpp"
 #include "tov/check_failure.hpp"
+#include "tov/run_registered_checks.hpp"
 
 namespace tov {
 namespace {
@@ -93,16 +96,14 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   return tally.succeeded();
 }
 
-}  // namespace
-
-void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
-                    const RunnerTuning& tuning) {
-  const std::span<const CheckDescriptor* const> list(checks, length);
+// Prints the usage text, lists `list` or runs it, as the command line says.
+void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning& tuning) {
   install_terminate_handler();
   install_capturing_streams();
   // Every error leaves through one of the two handlers below, which end the
   // process at once: workers still running are neither waited for nor joined.
   try {
+    refuse_duplicate_names(list);
     const RunnerEnvironment environment = read_runner_environment();
     enable_stack_traces(stack_traces_wanted(environment));
     const std::vector<std::string> arguments = command_line_arguments();
@@ -130,6 +131,18 @@ void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
   } catch (const CheckFailure&) {
     std::_Exit(failure_status);  // reported on standard error when it was raised
   }
+}
+
+}  // namespace
+
+void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
+                    const RunnerTuning& tuning) {
+  run_checks({checks, length}, tuning);
+}
+
+void run_registered_checks(const RunnerTuning& tuning) {
+  const std::vector<const CheckDescriptor*> checks = registered_checks();
+  run_checks(checks, tuning);
 }
 
 }  // namespace tov

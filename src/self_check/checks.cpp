@@ -1,4 +1,4 @@
-#include "self_check/checks.hpp"
+// The self-check's one check, registered as the module `tests`.
 
 #include "self_check/layout_bijection.hpp"
 #include "tov/check_registration.hpp"
@@ -8,11 +8,5 @@ namespace tests {
 TOV_CHECK(tests, amp_block_layouts_are_bijections) {
   self_check::check_layouts_are_bijections(self_check::runtime_mapping);
 }
-
-namespace {
-constexpr auto listed = tov::check_list(amp_block_layouts_are_bijections_check);
-}  // namespace
-
-const std::span<const tov::CheckDescriptor* const> checks = listed;
 
 }  // namespace tests

@@ -88,7 +88,7 @@ TEST(SelfCheck, StackTraceVariableReplacesTheNoteWithTheRaisingThreadsStack) {
   const std::size_t trace = result.err.find("stack backtrace:\n");
   ASSERT_NE(trace, std::string::npos) << result.err;
   // Demangled frames, with the runner's source named relative to the project.
-  EXPECT_NE(result.err.find("tov::run_check_list(", trace), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("tov::run_registered_checks(", trace), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("at src/runner/run_check_list.cpp:", trace), std::string::npos)
       << result.err;
 }

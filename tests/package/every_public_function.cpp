@@ -7,12 +7,47 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace package {
 
 using u16 = std::uint16_t;
+
+struct Opaque {
+  int value;
+  bool operator==(const Opaque&) const = default;
+};
+
+// Every assertion failing once, each out-of-line part of it called: the
+// texts of values, the messages, the expected failure.
+TOV_CHECK(package, assertions_fail_with_their_values) {
+  const auto fails = [](auto assertion, std::string_view text) {
+    tov::check_raises_failure(assertion, text);
+  };
+  fails([] { tov::check_equal(std::string("a\n"), "b"); }, "left: \"a\\n\"");
+  fails([] { tov::check_not_equal(0.5f, 0.5f); }, "left: 0.5");
+  fails([] { tov::check_less(2.5L, 1.0L); }, "left: 2.5");
+  fails([] { tov::check_greater('a', 'b'); }, "left: 'a'");
+  fails([] { tov::check_less_equal(3u, 2u); }, "left: 3");
+  fails([] { tov::check_equal(Opaque{2}, Opaque{1}); }, "left: {4-byte object <02 00 00 00>}");
+  fails([] { tov::check_greater_equal(std::optional<int>{}, std::optional<int>{1}); },
+        "left: nullopt");
+  fails([] { tov::check_equal(std::vector<int>{1}, std::vector<int>{}); }, "left: [1]");
+  fails([] { tov::check_equal(&std::cout, static_cast<std::ostream*>(nullptr)); }, "left: 0x");
+  fails([] { tov::check_equal(std::runtime_error("x").what(), "y"); }, "right: \"y\"");
+  fails([] { TOV_CHECK_THAT(1 + 1 == 3); }, "assertion failed: 1 + 1 == 3");
+  fails([] { tov::check_near(1.0, 2.0, {.absolute = 0.5}); }, "difference: 1");
+  fails([] { tov::check_throws<std::out_of_range>([] {}); }, "none was thrown");
+  fails([] { tov::check_throws<std::out_of_range>([] { throw std::runtime_error("x"); }); },
+        "thrown: std::runtime_error");
+  fails([] { tov::check_throws<std::runtime_error>([] { throw std::runtime_error("x"); }, "y"); },
+        "contains \"y\"");
+  fails([] { tov::check_raises_failure([] {}); }, "none was raised");
+}
 
 TOV_CHECK(package, each_guard_passes_at_its_limit) {
   tov::check_equal(tov::checked_mul(u16{255}, u16{257}), u16{65535});
@@ -49,7 +84,8 @@ TOV_CHECK(package, raises_a_failure, tov::should_fail("raised on purpose")) {
 
 TOV_CHECK_RESULT(package, returns_success) { return tov::EntryResult::success(); }
 
-constexpr auto checks = tov::check_list(each_guard_passes_at_its_limit_check,
+constexpr auto checks = tov::check_list(assertions_fail_with_their_values_check,
+                                        each_guard_passes_at_its_limit_check,
                                         guard_raises_past_its_limit_check,
                                         helper_thread_prints_and_joins_check,
                                         names_a_foreign_exception_check, raises_a_failure_check,

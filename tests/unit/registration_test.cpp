@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "fixture/hostile_checks.hpp"
 #include "fixture/runner_fixture_checks.hpp"
-#include "self_check/checks.hpp"
+#include "runner/registered_checks.hpp"
 #include "support/source_text.hpp"
 #include "tov/check_registration.hpp"
 
@@ -22,9 +24,33 @@ std::string source_line(std::string_view file, std::size_t number) {
   return line;
 }
 
+// Every check linked into these tests registered itself: the self-check's,
+// the fixtures' and this file's.
+TOV_CHECK(registration, registered_in_a_test_file) {}
+
+TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
+  const std::vector<const tov::CheckDescriptor*> registered = tov::registered_checks();
+  std::set<const tov::CheckDescriptor*> listed;
+  for (const auto& list : {fixture::checks, hostile::checks}) listed.insert(list.begin(), list.end());
+  listed.insert(&registered_in_a_test_file_check);
+  for (const tov::CheckDescriptor* check : listed) {
+    EXPECT_EQ(std::count(registered.begin(), registered.end(), check), 1) << check->name;
+  }
+  // The fixture's copy of the self-check's check and the self-check's own.
+  EXPECT_EQ(registered.size(), listed.size() + 1);
+  EXPECT_EQ(std::count_if(registered.begin(), registered.end(),
+                          [](const tov::CheckDescriptor* check) {
+                            return check->name == "tests::amp_block_layouts_are_bijections";
+                          }),
+            2);
+  EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end(),
+                             [](const tov::CheckDescriptor* left, const tov::CheckDescriptor* right) {
+                               return left->name < right->name;
+                             }));
+}
+
 TEST(Registration, EveryChecksSpanCoversItsNameInItsSource) {
-  for (const auto& list : {tests::checks, fixture::checks, hostile::checks}) {
-    for (const tov::CheckDescriptor* check : list) {
+  for (const tov::CheckDescriptor* check : tov::registered_checks()) {
       SCOPED_TRACE(std::string(check->name));
       const std::string_view name = check->name.substr(check->name.rfind("::") + 2);
       ASSERT_EQ(check->start_line, check->end_line);
@@ -37,7 +63,6 @@ TEST(Registration, EveryChecksSpanCoversItsNameInItsSource) {
       EXPECT_TRUE(line.substr(check->end_column - 1).starts_with(")") ||
                   line.substr(check->end_column - 1).starts_with(","))
           << line;
-    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "check_failure/failure_report.hpp"
+#include "check_failure/failure_watch.hpp"
 #include "process/capture_buffer.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
@@ -12,10 +13,21 @@ namespace tov {
 namespace {
 
 struct EntryEnding {
-  enum class Kind { Returned, ReturnedError, RaisedFailure };
+  enum class Kind { Returned, ReturnedError, RaisedFailure, CaughtFailure };
   Kind kind;
-  std::string text;  // the error text, or the failure's message
+  std::string text;    // the error text, or the failure's message
+  std::string raised;  // where a caught failure was raised
 };
+
+// A failure the check raised and caught ends it as though it had left the
+// check.
+EntryEnding with_caught_failure(EntryEnding ending, const std::optional<RaisedFailure>& raised) {
+  if (ending.kind == EntryEnding::Kind::RaisedFailure || !raised) return ending;
+  const SourceLocation& at = raised->location;
+  return {EntryEnding::Kind::CaughtFailure, raised->message,
+          std::string(at.file()) + ":" + std::to_string(at.line()) + ":" +
+              std::to_string(at.column())};
+}
 
 EntryEnding call_entry(const CheckDescriptor& descriptor) {
   try {
@@ -43,13 +55,25 @@ CheckOutcome judge(const ShouldFail& should_fail, const EntryEnding& ending) {
   };
   switch (should_fail.mode) {
     case ShouldFail::Mode::No:
-      if (ending.kind == Kind::Returned) return {};
-      return failed(ending.kind == Kind::ReturnedError ? ending.text : std::string());
+      switch (ending.kind) {
+        case Kind::Returned:
+          return {};
+        case Kind::ReturnedError:
+          return failed(ending.text);
+        case Kind::RaisedFailure:
+          return failed({});
+        case Kind::CaughtFailure:
+          return failed("a check failure was raised at " + ending.raised +
+                        " and caught: " + ending.text);
+      }
+      break;
     case ShouldFail::Mode::Yes:
-      if (ending.kind == Kind::RaisedFailure) return {};
+      if (ending.kind == Kind::RaisedFailure || ending.kind == Kind::CaughtFailure) return {};
       return failed("check did not fail as expected");
     case ShouldFail::Mode::YesWithExpectedText:
-      if (ending.kind != Kind::RaisedFailure) return failed("check did not fail as expected");
+      if (ending.kind != Kind::RaisedFailure && ending.kind != Kind::CaughtFailure) {
+        return failed("check did not fail as expected");
+      }
       if (ending.text.find(should_fail.expected_text) != std::string::npos) return {};
       return failed("failure message did not contain the expected text `" +
                     std::string(should_fail.expected_text) + "`");
@@ -66,7 +90,8 @@ CompletedCheck invoke_check(const SelectedCheck& check, bool capture) {
   {
     const RunningCheck running(check.descriptor->name);
     const CaptureScope scope(buffer);
-    ending = call_entry(*check.descriptor);
+    const FailureWatch watch;
+    ending = with_caught_failure(call_entry(*check.descriptor), watch.first_raised());
   }
   CompletedCheck completed{check, judge(check.descriptor->should_fail, ending),
                            buffer ? buffer->take() : std::string(),

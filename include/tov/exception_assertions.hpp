@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tov/language_version.hpp"
+
+#include <concepts>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "tov/check_failure.hpp"
+
+// tov::check_throws<E>(call): raises a check failure at the call unless
+// `call()` throws an exception of type E (or derived from it); given a
+// text, the exception's what() must also contain it. A check failure raised
+// by `call` stays a failure of the check; tov::check_raises_failure
+// (failure_assertions.hpp) is the assertion that expects one.
+//
+//   tov::check_throws<std::out_of_range>([&] { values.at(3); }, "__n");
+//
+//   assertion failed: expected an exception of type std::out_of_range, none was thrown
+namespace tov {
+
+[[noreturn]] void raise_nothing_thrown(const std::type_info& expected, SourceLocation location);
+
+// Call inside a catch handler: names the exception being handled.
+[[noreturn]] void raise_other_exception_thrown(const std::type_info& expected,
+                                               SourceLocation location);
+
+void check_exception_text(const std::type_info& thrown, const char* what,
+                          std::string_view expected_text, SourceLocation location);
+
+template <typename Exception, std::invocable Call>
+void check_throws(Call&& call, std::string_view expected_text,
+                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  static_assert(!std::is_same_v<Exception, CheckFailure>,
+                "a check failure is expected with tov::check_raises_failure");
+  try {
+    std::forward<Call>(call)();
+  } catch (const CheckFailure&) {
+    throw;
+  } catch (const Exception& exception) {
+    if constexpr (requires { exception.what(); }) {
+      check_exception_text(typeid(exception), exception.what(), expected_text, location);
+    } else if (!expected_text.empty()) {
+      check_exception_text(typeid(exception), nullptr, expected_text, location);
+    }
+    return;
+  } catch (...) {
+    raise_other_exception_thrown(typeid(Exception), location);
+  }
+  raise_nothing_thrown(typeid(Exception), location);
+}
+
+template <typename Exception, std::invocable Call>
+void check_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) {
+  check_throws<Exception>(std::forward<Call>(call), std::string_view(), location);
+}
+
+}  // namespace tov

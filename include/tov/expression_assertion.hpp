@@ -1,0 +1,155 @@
+#pragma once
+
+#include "tov/language_version.hpp"
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "tov/assertions.hpp"
+#include "tov/check_failure.hpp"
+#include "tov/value_text.hpp"
+
+// TOV_CHECK_THAT(expression): raises a check failure at the macro when the
+// expression is false, with the expression's text, and both sides when it
+// is a comparison:
+//
+//   TOV_CHECK_THAT(rows * 2 == columns);
+//
+//   assertion failed: rows * 2 == columns
+//     left: 8
+//    right: 16
+//
+// A comparison (==, !=, <, <=, >, >=) compares as check_equal and its kin
+// do. The expression is split by `<=>`, which binds more loosely than
+// arithmetic and shifts but more tightly than the comparisons, so that
+// `a + 1 == b` keeps `a + 1` whole (and no compiler suggests parentheses, as
+// it would for a comparison); `&&`, `||`, `<=>` and chained comparisons are
+// refused at compile time: put them in parentheses, which makes the whole a
+// single value.
+#define TOV_CHECK_THAT(...)                                                             \
+  ::tov::check_expression(::tov::expression::Start{} <=> __VA_ARGS__, #__VA_ARGS__,     \
+                          TOV_CURRENT_LOCATION)
+
+namespace tov {
+
+// Raises "assertion failed: <text>" and, for a comparison, the two values.
+[[noreturn]] void raise_expression_failure(std::string_view text, const std::string& left,
+                                           const std::string& right, SourceLocation location);
+
+namespace expression {
+
+template <typename>
+inline constexpr bool refused = false;
+
+struct Start {};
+
+// The expression's first operand, or the whole expression.
+template <typename T>
+struct Operand {
+  const T& value;
+};
+
+template <typename Left, typename Right>
+struct Comparison {
+  bool holds;
+  const Left& left;
+  const Right& right;
+};
+
+template <typename T>
+Operand<T> operator<=>(Start, const T& value) {
+  return {value};
+}
+
+template <comparison::Operation operation, typename Left, typename Right>
+Comparison<Left, Right> compare(const Operand<Left>& left, const Right& right) {
+  return {comparison::holds<operation>(left.value, right), left.value, right};
+}
+
+template <typename Left, typename Right>
+Comparison<Left, Right> operator==(const Operand<Left>& left, const Right& right) {
+  return compare<comparison::Operation::Equal>(left, right);
+}
+template <typename Left, typename Right>
+Comparison<Left, Right> operator!=(const Operand<Left>& left, const Right& right) {
+  return compare<comparison::Operation::NotEqual>(left, right);
+}
+template <typename Left, typename Right>
+Comparison<Left, Right> operator<(const Operand<Left>& left, const Right& right) {
+  return compare<comparison::Operation::Less>(left, right);
+}
+template <typename Left, typename Right>
+Comparison<Left, Right> operator<=(const Operand<Left>& left, const Right& right) {
+  return compare<comparison::Operation::LessEqual>(left, right);
+}
+template <typename Left, typename Right>
+Comparison<Left, Right> operator>(const Operand<Left>& left, const Right& right) {
+  return compare<comparison::Operation::Greater>(left, right);
+}
+template <typename Left, typename Right>
+Comparison<Left, Right> operator>=(const Operand<Left>& left, const Right& right) {
+  return compare<comparison::Operation::GreaterEqual>(left, right);
+}
+
+template <typename T>
+struct is_split : std::false_type {};
+template <typename T>
+struct is_split<Operand<T>> : std::true_type {};
+template <typename Left, typename Right>
+struct is_split<Comparison<Left, Right>> : std::true_type {};
+
+// What the split cannot show whole: refused with the reason.
+template <typename Split, typename Right>
+  requires is_split<Split>::value
+void operator&&(const Split&, const Right&) {
+  static_assert(refused<Right>, "TOV_CHECK_THAT: put a condition with && in parentheses");
+}
+template <typename Split, typename Right>
+  requires is_split<Split>::value
+void operator||(const Split&, const Right&) {
+  static_assert(refused<Right>, "TOV_CHECK_THAT: put a condition with || in parentheses");
+}
+template <typename Left, typename Right, typename Next>
+void operator==(const Comparison<Left, Right>&, const Next&) {
+  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
+}
+template <typename Left, typename Right, typename Next>
+void operator!=(const Comparison<Left, Right>&, const Next&) {
+  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
+}
+template <typename Left, typename Right, typename Next>
+void operator<(const Comparison<Left, Right>&, const Next&) {
+  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
+}
+template <typename Left, typename Right, typename Next>
+void operator<=(const Comparison<Left, Right>&, const Next&) {
+  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
+}
+template <typename Left, typename Right, typename Next>
+void operator>(const Comparison<Left, Right>&, const Next&) {
+  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
+}
+template <typename Left, typename Right, typename Next>
+void operator>=(const Comparison<Left, Right>&, const Next&) {
+  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
+}
+
+}  // namespace expression
+
+template <typename Left, typename Right>
+void check_expression(const expression::Comparison<Left, Right>& comparison, std::string_view text,
+                      SourceLocation location) {
+  if (!comparison.holds) {
+    raise_expression_failure(text, value_text(comparison.left), value_text(comparison.right),
+                             location);
+  }
+}
+
+template <typename T>
+void check_expression(const expression::Operand<T>& operand, std::string_view text,
+                      SourceLocation location) {
+  if (!static_cast<bool>(operand.value)) raise_failure("assertion failed: " + std::string(text), location);
+}
+
+}  // namespace tov

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tov/language_version.hpp"
+
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "tov/check_failure.hpp"
+
+// tov::check_raises_failure(call): raises a check failure at the call unless
+// `call()` raises one (an assertion, a guard, tov::raise_failure); given a
+// text, the failure's message must also contain it. The failure expected is
+// neither reported nor counted against the check. Returns its message.
+//
+//   tov::check_raises_failure([] { tov::checked_add<std::uint8_t>(200, 100); },
+//                             "attempt to add with overflow");
+//
+//   assertion failed: expected a check failure, none was raised
+namespace tov {
+
+// Calls `call(context)` with the thread expecting a check failure: the
+// message of the one raised, if any.
+std::optional<std::string> expected_failure_message(void (*call)(void*), void* context);
+
+std::string check_failure_message(const std::optional<std::string>& message,
+                                  std::string_view expected_text, SourceLocation location);
+
+template <std::invocable Call>
+std::string check_raises_failure(Call&& call, std::string_view expected_text = {},
+                                 SourceLocation location = TOV_CURRENT_LOCATION) {
+  using Callable = std::remove_reference_t<Call>;
+  return check_failure_message(
+      expected_failure_message([](void* context) { (*static_cast<Callable*>(context))(); },
+                               const_cast<void*>(static_cast<const void*>(&call))),
+      expected_text, location);
+}
+
+}  // namespace tov

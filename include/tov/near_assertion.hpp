@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tov/language_version.hpp"
+
+#include "tov/check_failure.hpp"
+
+namespace tov {
+
+// How far apart two floating-point values may be and still count as equal:
+// |left - right| <= max(absolute, relative * max(|left|, |right|)).
+struct Tolerance {
+  double absolute = 0.0;
+  double relative = 0.0;
+};
+
+// Raises a check failure at the call unless `left` and `right` are equal
+// within `tolerance` (infinities only to themselves, NaN to nothing):
+//
+//   tov::check_near(0.1 + 0.2, 0.31, {.relative = 1e-3});
+//
+//   assertion `|left - right| <= tolerance` failed
+//         left: 0.30000000000000004
+//        right: 0.31
+//   difference: 0.009999999999999953
+//    tolerance: 0.00031 (absolute 0, relative 0.001)
+void check_near(double left, double right, Tolerance tolerance,
+                SourceLocation location = TOV_CURRENT_LOCATION);
+
+}  // namespace tov

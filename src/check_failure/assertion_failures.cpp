@@ -1,0 +1,107 @@
+// The failures the assertions raise, composed out of line so that the
+// templates at each call stay small.
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "process/demangle.hpp"
+#include "tov/assertions.hpp"
+#include "tov/exception_assertions.hpp"
+#include "tov/expression_assertion.hpp"
+#include "tov/failure_assertions.hpp"
+#include "tov/near_assertion.hpp"
+#include "tov/value_text.hpp"
+
+namespace tov {
+namespace {
+
+std::string left_and_right(const std::string& left, const std::string& right) {
+  return "\n  left: " + left + "\n right: " + right;
+}
+
+std::string type_name(const std::type_info& type) { return demangle(type.name()); }
+
+std::string message_line(const char* what) {
+  return what == nullptr ? std::string() : "\n message: " + quoted_text(what);
+}
+
+}  // namespace
+
+void raise_comparison_failure(std::string_view operation, const std::string& left,
+                              const std::string& right, SourceLocation location) {
+  raise_failure("assertion `left " + std::string(operation) + " right` failed" +
+                    left_and_right(left, right),
+                location);
+}
+
+void raise_expression_failure(std::string_view text, const std::string& left,
+                              const std::string& right, SourceLocation location) {
+  raise_failure("assertion failed: " + std::string(text) + left_and_right(left, right), location);
+}
+
+void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
+  const double difference = std::fabs(left - right);
+  const double allowed =
+      std::max(tolerance.absolute, tolerance.relative * std::max(std::fabs(left), std::fabs(right)));
+  // Equal values pass whatever the tolerance, infinities included; NaN
+  // fails every comparison below.
+  if (left == right || difference <= allowed) return;
+  raise_failure("assertion `|left - right| <= tolerance` failed\n      left: " +
+                    floating_text(left) + "\n     right: " + floating_text(right) +
+                    "\ndifference: " + floating_text(difference) +
+                    "\n tolerance: " + floating_text(allowed) + " (absolute " +
+                    floating_text(tolerance.absolute) + ", relative " +
+                    floating_text(tolerance.relative) + ")",
+                location);
+}
+
+void raise_nothing_thrown(const std::type_info& expected, SourceLocation location) {
+  raise_failure("assertion failed: expected an exception of type " + type_name(expected) +
+                    ", none was thrown",
+                location);
+}
+
+void raise_other_exception_thrown(const std::type_info& expected, SourceLocation location) {
+  const std::type_info* thrown = abi::__cxa_current_exception_type();
+  std::string what;
+  bool standard = false;
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    what = exception.what();
+    standard = true;
+  } catch (...) {
+    // Only a std::exception carries a message to show.
+  }
+  raise_failure("assertion failed: expected an exception of type " + type_name(expected) +
+                    "\n  thrown: " + (thrown != nullptr ? type_name(*thrown) : "unknown") +
+                    message_line(standard ? what.c_str() : nullptr),
+                location);
+}
+
+void check_exception_text(const std::type_info& thrown, const char* what,
+                          std::string_view expected_text, SourceLocation location) {
+  if (what != nullptr && std::string_view(what).find(expected_text) != std::string_view::npos) {
+    return;
+  }
+  raise_failure("assertion failed: expected an exception whose message contains " +
+                    quoted_text(expected_text) + "\n  thrown: " + type_name(thrown) +
+                    message_line(what),
+                location);
+}
+
+std::string check_failure_message(const std::optional<std::string>& message,
+                                  std::string_view expected_text, SourceLocation location) {
+  if (!message) raise_failure("assertion failed: expected a check failure, none was raised", location);
+  if (message->find(expected_text) == std::string::npos) {
+    raise_failure("assertion failed: expected a check failure whose message contains " +
+                      quoted_text(expected_text) + "\n message: " + quoted_text(*message),
+                  location);
+  }
+  return *message;
+}
+
+}  // namespace tov

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tov/source_location.hpp"
+
+namespace tov {
+
+// A check failure raised on a thread while a watch was open there.
+struct RaisedFailure {
+  std::string message;
+  SourceLocation location;
+};
+
+// Watches the calling thread for the check failures it raises while the
+// watch lives, keeping the first. When the check's entry function returns
+// after one was raised, the check caught it, and it still fails the check.
+class FailureWatch {
+ public:
+  FailureWatch() noexcept;
+  ~FailureWatch();
+  FailureWatch(const FailureWatch&) = delete;
+  FailureWatch& operator=(const FailureWatch&) = delete;
+
+  const std::optional<RaisedFailure>& first_raised() const noexcept { return first_; }
+
+ private:
+  friend void note_raised_failure(const std::string& message, const SourceLocation& location);
+
+  std::optional<RaisedFailure> first_;
+  FailureWatch* outer_;
+};
+
+// Tells the thread's open watch, if any, of a failure being raised.
+void note_raised_failure(const std::string& message, const SourceLocation& location);
+
+// Whether the thread is inside tov::check_raises_failure, which expects the
+// failure: it is neither reported nor noted, only thrown to the assertion.
+bool failure_expected() noexcept;
+
+}  // namespace tov
