@@ -54,7 +54,10 @@ class Scheduler {
       if (running_.empty()) continue;
       channel_->receive(arrived, earliest_deadline());
       if (arrived.empty()) warn_long_running();
+      // Results that arrived together are written together.
+      events_.hold();
       for (ResultChannel::Message& message : arrived) finish(message);
+      events_.release();
       arrived.clear();
       join_ended_threads();
     }
