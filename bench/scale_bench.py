@@ -152,7 +152,8 @@ def main():
             print(f"\n{count:,} checks beside a busy loop on every core: wall, 2 threads / 1")
             busy = hogs()
             try:
-                loaded = interleaved(all_cases.values(), count, arguments.rounds)
+                paired = [case for case in all_cases.values() if case.name != "GoogleTest"]
+                loaded = interleaved(paired, count, arguments.rounds)
             finally:
                 for hog in busy:
                     hog.kill()
