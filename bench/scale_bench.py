@@ -171,7 +171,7 @@ def main():
                             instructions(all_cases[name], 1000)) / 1000
                      for name in ("floor, 1 thread", "runner, 1 thread", "reused, 1 thread")}
         floor = per_check["floor, 1 thread"]
-        print("\nuser-space instructions per check (callgrind, 1,000 checks, 1 thread)")
+        print("\nuser-space instructions per check (callgrind, checks 1,001 to 2,000, 1 thread)")
         for name, value in per_check.items():
             print(f"{name:24}{value:>10,.0f}{value - floor:>+10,.0f}")
         if per_check["runner, 1 thread"] - floor > INSTRUCTIONS_GOAL:
