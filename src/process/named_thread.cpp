@@ -1,7 +1,9 @@
 #include "process/named_thread.hpp"
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "process/thread_identity.hpp"
 #include "text/utf8.hpp"
@@ -33,6 +35,38 @@ void set_os_name(std::string_view name) {
   pthread_setname_np(pthread_self(), os_name);
 }
 
+// Alternate stacks of joined threads, handed to the next threads started:
+// a thread per check would otherwise allocate and free 64 KiB each time.
+class SpareAlternateStacks {
+ public:
+  std::unique_ptr<AlternateStack> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        auto taken = std::move(spare_.back());
+        spare_.pop_back();
+        return taken;
+      }
+    }
+    return std::make_unique<AlternateStack>();
+  }
+
+  void give_back(std::unique_ptr<AlternateStack> stack) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kept) spare_.push_back(std::move(stack));
+  }
+
+ private:
+  static constexpr std::size_t kept = 64;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<AlternateStack>> spare_;
+};
+
+SpareAlternateStacks& spare_alternate_stacks() {
+  static SpareAlternateStacks spare;
+  return spare;
+}
+
 void* run_named(void* argument) {
   // Close to the top of the stack, which its creator sized.
   const char top = 0;
@@ -58,13 +92,16 @@ std::variant<NamedThread, std::error_code> NamedThread::start(std::string name,
   int error = pthread_attr_setstacksize(&attributes, stack_size);
   std::size_t guard_size = 0;
   pthread_attr_getguardsize(&attributes, &guard_size);
-  auto alternate_stack = std::make_unique<AlternateStack>();
+  auto alternate_stack = spare_alternate_stacks().take();
   auto start = std::make_unique<ThreadStart>(ThreadStart{
       std::move(name), std::move(body), stack_size, guard_size, alternate_stack.get()});
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes, run_named, start.get());
   pthread_attr_destroy(&attributes);
-  if (error != 0) return std::error_code(error, std::system_category());
+  if (error != 0) {
+    spare_alternate_stacks().give_back(std::move(alternate_stack));
+    return std::error_code(error, std::system_category());
+  }
   start.release();  // the thread owns it now
   return NamedThread(thread, std::move(alternate_stack));
 }
@@ -87,13 +124,13 @@ NamedThread::~NamedThread() {
 
 void NamedThread::join() {
   pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
-  alternate_stack_.reset();
+  spare_alternate_stacks().give_back(std::move(alternate_stack_));
 }
 
 bool NamedThread::try_join() {
   if (pthread_tryjoin_np(*thread_, nullptr) != 0) return false;
   thread_.reset();
-  alternate_stack_.reset();
+  spare_alternate_stacks().give_back(std::move(alternate_stack_));
   return true;
 }
 
