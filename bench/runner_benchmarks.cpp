@@ -1,6 +1,7 @@
 // The runner's cost per check: runs of 1,000 and 10,000 trivial checks at
-// thread counts 1 and 2, next to the floor of creating and joining one
-// thread per check, and the heap bytes each check costs.
+// thread counts 1 and 2, on a thread per check and on reused workers, next
+// to the floor of creating and joining one thread per check, and the heap
+// bytes each check costs.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,7 @@ void run_generated_checks(benchmark::State& state) {
   const GeneratedChecks checks(static_cast<std::size_t>(state.range(0)));
   tov::RunPlan plan;
   plan.thread_count = static_cast<std::size_t>(state.range(1));
+  plan.reuse_worker_threads = state.range(2) != 0;
   plan.stack_size = tov::worker_stack_size(std::nullopt, false);
   tov::RunSettings settings;
   std::size_t bytes = 0;
@@ -79,8 +81,8 @@ void run_generated_checks(benchmark::State& state) {
   state.counters["heap_bytes_per_check"] = static_cast<double>(bytes) / count;
 }
 BENCHMARK(run_generated_checks)
-    ->ArgsProduct({{1000, 10000}, {1, 2}})
-    ->ArgNames({"checks", "threads"})
+    ->ArgsProduct({{1000, 10000}, {1, 2}, {0, 1}})
+    ->ArgNames({"checks", "threads", "reused"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

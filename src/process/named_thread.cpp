@@ -1,9 +1,10 @@
 #include "process/named_thread.hpp"
 
-#include <memory>
+#include <cstdint>
+#include <mutex>
 #include <utility>
+#include <vector>
 
-#include "process/stack_overflow.hpp"
 #include "process/thread_identity.hpp"
 #include "text/utf8.hpp"
 
@@ -16,15 +17,68 @@ constexpr std::size_t os_thread_name_limit = 15;
 struct ThreadStart {
   std::string name;
   std::function<void()> body;
+  std::size_t stack_size;
+  std::size_t guard_size;
+  AlternateStack* alternate_stack;
 };
 
+// The name the OS has for this thread, as last set here.
+thread_local char os_name[os_thread_name_limit + 1] = {};
+
+// A worker renamed check after check mostly keeps the same prefix, which
+// the OS need not be told again.
+void set_os_name(std::string_view name) {
+  const std::string_view prefix = utf8_prefix(name, os_thread_name_limit);
+  if (prefix == std::string_view(os_name) && !prefix.empty()) return;
+  prefix.copy(os_name, prefix.size());
+  os_name[prefix.size()] = '\0';
+  pthread_setname_np(pthread_self(), os_name);
+}
+
+// Alternate stacks of joined threads, handed to the next threads started:
+// a thread per check would otherwise allocate and free 64 KiB each time.
+class SpareAlternateStacks {
+ public:
+  std::unique_ptr<AlternateStack> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        auto taken = std::move(spare_.back());
+        spare_.pop_back();
+        return taken;
+      }
+    }
+    return std::make_unique<AlternateStack>();
+  }
+
+  void give_back(std::unique_ptr<AlternateStack> stack) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kept) spare_.push_back(std::move(stack));
+  }
+
+ private:
+  static constexpr std::size_t kept = 64;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<AlternateStack>> spare_;
+};
+
+SpareAlternateStacks& spare_alternate_stacks() {
+  static SpareAlternateStacks spare;
+  return spare;
+}
+
 void* run_named(void* argument) {
+  // Close to the top of the stack, which its creator sized.
+  const char top = 0;
   const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-  const std::string os_name(utf8_prefix(start->name, os_thread_name_limit));
-  pthread_setname_np(pthread_self(), os_name.c_str());
-  set_thread_name(start->name);
-  const StackOverflowGuard guard;
-  start->body();
+  NamedThread::rename_current(start->name);
+  {
+    const StackOverflowGuard guard(
+        {reinterpret_cast<std::uintptr_t>(&top), start->stack_size, start->guard_size},
+        *start->alternate_stack);
+    start->body();
+  }
+  clear_thread_name();  // its text goes with `start`
   return nullptr;
 }
 
@@ -36,22 +90,48 @@ std::variant<NamedThread, std::error_code> NamedThread::start(std::string name,
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstacksize(&attributes, stack_size);
-  auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(name), std::move(body)});
+  std::size_t guard_size = 0;
+  pthread_attr_getguardsize(&attributes, &guard_size);
+  auto alternate_stack = spare_alternate_stacks().take();
+  auto start = std::make_unique<ThreadStart>(ThreadStart{
+      std::move(name), std::move(body), stack_size, guard_size, alternate_stack.get()});
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes, run_named, start.get());
   pthread_attr_destroy(&attributes);
-  if (error != 0) return std::error_code(error, std::system_category());
+  if (error != 0) {
+    spare_alternate_stacks().give_back(std::move(alternate_stack));
+    return std::error_code(error, std::system_category());
+  }
   start.release();  // the thread owns it now
-  return NamedThread(thread);
+  return NamedThread(thread, std::move(alternate_stack));
+}
+
+void NamedThread::rename_current(std::string_view name) {
+  set_os_name(name);
+  set_thread_name(name);
 }
 
 NamedThread::NamedThread(NamedThread&& other) noexcept
-    : thread_(std::exchange(other.thread_, std::nullopt)) {}
+    : thread_(std::exchange(other.thread_, std::nullopt)),
+      alternate_stack_(std::move(other.alternate_stack_)) {}
 
 NamedThread::~NamedThread() {
-  if (thread_) pthread_detach(*thread_);
+  if (!thread_) return;
+  pthread_detach(*thread_);
+  // Still in use by a thread that may be running: left for the process's end.
+  (void)alternate_stack_.release();
 }
 
-void NamedThread::join() { pthread_join(*std::exchange(thread_, std::nullopt), nullptr); }
+void NamedThread::join() {
+  pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
+  spare_alternate_stacks().give_back(std::move(alternate_stack_));
+}
+
+bool NamedThread::try_join() {
+  if (pthread_tryjoin_np(*thread_, nullptr) != 0) return false;
+  thread_.reset();
+  spare_alternate_stacks().give_back(std::move(alternate_stack_));
+  return true;
+}
 
 }  // namespace tov

@@ -4,10 +4,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
+
+#include "process/stack_overflow.hpp"
 
 namespace tov {
 
@@ -24,6 +28,10 @@ class NamedThread {
                                                           std::size_t stack_size,
                                                           std::function<void()> body);
 
+  // Gives the calling named thread a new name, for the OS and for failure
+  // reports; `name` must stay valid until the next.
+  static void rename_current(std::string_view name);
+
   NamedThread(NamedThread&& other) noexcept;
   NamedThread& operator=(NamedThread&&) = delete;
   // A thread never joined is detached, not waited for: a run that ends early
@@ -31,11 +39,16 @@ class NamedThread {
   ~NamedThread();
 
   void join();
+  // Joins the thread if it has ended; true when it had.
+  bool try_join();
 
  private:
-  explicit NamedThread(pthread_t thread) : thread_(thread) {}
+  NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack)
+      : thread_(thread), alternate_stack_(std::move(alternate_stack)) {}
 
   std::optional<pthread_t> thread_;
+  // Installed on the thread until it ends, so freed only once it is joined.
+  std::unique_ptr<AlternateStack> alternate_stack_;
 };
 
 }  // namespace tov

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <memory>
 #include <string_view>
 
 #include "process/raw_output.hpp"
@@ -59,17 +60,34 @@ void install_handler() {
   sigaction(SIGBUS, &action, nullptr);
 }
 
-}  // namespace
+void set_overflow_region(std::uintptr_t low_end, std::size_t guard, std::uintptr_t high) {
+  overflow_low = low_end > guard + overflow_reach ? low_end - guard - overflow_reach : 0;
+  overflow_high = high;
+}
 
-StackOverflowGuard::StackOverflowGuard()
-    : alternate_stack_(static_cast<char*>(std::malloc(alternate_stack_size))) {
+bool install_alternate_stack(void* memory) {
+  stack_t alternate{};
+  alternate.ss_sp = memory;
+  alternate.ss_size = alternate_stack_size;
+  return sigaltstack(&alternate, nullptr) == 0;
+}
+
+void install_handler_once() {
   static std::once_flag installed;
   std::call_once(installed, install_handler);
-  if (alternate_stack_ == nullptr) return;
-  stack_t alternate{};
-  alternate.ss_sp = alternate_stack_;
-  alternate.ss_size = alternate_stack_size;
-  if (sigaltstack(&alternate, nullptr) != 0) return;
+}
+
+}  // namespace
+
+AlternateStack::AlternateStack() : memory_(std::malloc(alternate_stack_size)) {}
+
+AlternateStack::~AlternateStack() { std::free(memory_); }
+
+StackOverflowGuard::StackOverflowGuard()
+    : alternate_stack_(std::make_unique<AlternateStack>()) {
+  install_handler_once();
+  if (alternate_stack_->memory() == nullptr) return;
+  if (!install_alternate_stack(alternate_stack_->memory())) return;
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
   void* stack = nullptr;
@@ -79,16 +97,26 @@ StackOverflowGuard::StackOverflowGuard()
   pthread_attr_getguardsize(&attributes, &guard);
   pthread_attr_destroy(&attributes);
   const auto low_end = reinterpret_cast<std::uintptr_t>(stack);
-  overflow_low = low_end > guard + overflow_reach ? low_end - guard - overflow_reach : 0;
-  overflow_high = low_end + guard + 4096;
+  set_overflow_region(low_end, guard, low_end + guard + 4096);
+}
+
+StackOverflowGuard::StackOverflowGuard(const KnownStack& stack, AlternateStack& alternate) {
+  install_handler_once();
+  if (alternate.memory() == nullptr || !install_alternate_stack(alternate.memory())) return;
+  // Everything from the frame that measured the top down to the guard is
+  // mapped stack, where no access faults, so the region may run up to it.
+  const std::uintptr_t low_end = stack.top > stack.size ? stack.top - stack.size : 0;
+  set_overflow_region(low_end, stack.guard, stack.top);
 }
 
 StackOverflowGuard::~StackOverflowGuard() {
   overflow_low = overflow_high = 0;
+  // A borrowed alternate stack stays installed: its owner frees it only once
+  // this thread is gone.
+  if (!alternate_stack_) return;
   stack_t disabled{};
   disabled.ss_flags = SS_DISABLE;
   sigaltstack(&disabled, nullptr);
-  std::free(alternate_stack_);
 }
 
 }  // namespace tov

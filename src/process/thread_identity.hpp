@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 // Who the calling thread is, as failure reports name it.
 namespace tov {
 
-void set_thread_name(std::optional<std::string> name);
+// Names the calling thread until it is named again or cleared; the text
+// must stay valid that long.
+void set_thread_name(std::string_view name);
+void clear_thread_name();
 // "<unnamed>" for a thread that was never given a name.
 std::string thread_display_name();
 // The same without allocating, for a signal handler on this thread.

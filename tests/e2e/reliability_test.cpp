@@ -64,28 +64,43 @@ TEST(Reliability, StackSizeTooLargeForAnySystemStillRunsAPassingCheck) {
   }
 }
 
+const std::map<std::string, std::string> reused_workers{{"FIXTURE_REUSE_WORKERS", "1"}};
+
+// On a reused worker the overflowing check comes after another, so the
+// worker must have been renamed and its guard kept.
 TEST(Reliability, CheckThatOverflowsItsStackIsNamedAndAborts) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reports stack overflows itself";
 #endif
-  const ChildResult result = run_fixture({"--ignored", "--exact", "fixture::overflows_its_stack"});
-  EXPECT_EQ(result.err,
-            "\nthread 'fixture::overflows_its_stack' has overflowed its stack\n"
-            "fatal runtime error: stack overflow, aborting\n");
-  EXPECT_EQ(result.signal, SIGABRT);
+  for (const auto& environment : {std::map<std::string, std::string>{}, reused_workers}) {
+    SCOPED_TRACE(environment.empty() ? "a thread per check" : "reused workers");
+    const ChildResult result =
+        run_fixture({"--include-ignored", "--test-threads", "1", "--exact",
+                     "fixture::ignored_plain", "fixture::overflows_its_stack"},
+                    environment);
+    EXPECT_EQ(result.out, "\nrunning 2 tests\ntest fixture::ignored_plain ... ok\n"
+                          "test fixture::overflows_its_stack ... ");
+    EXPECT_EQ(result.err,
+              "\nthread 'fixture::overflows_its_stack' has overflowed its stack\n"
+              "fatal runtime error: stack overflow, aborting\n");
+    EXPECT_EQ(result.signal, SIGABRT);
+  }
 }
 
 TEST(Reliability, CheckThatNeverReturnsIsWarnedAboutWhileTheOthersAreReported) {
-  const ChildResult result =
-      run_fixture({"--include-ignored", "--test-threads", "2", "--exact", "fixture::never_returns",
-                   "fixture::passes", "fixture::prints_then_passes"},
-                  {}, 4s);
-  EXPECT_EQ(result.signal, SIGKILL);
-  EXPECT_EQ(result.out.substr(0, result.out.find("test fixture::never_returns has")),
-            "\nrunning 3 tests\ntest fixture::passes ... ok\ntest fixture::prints_then_passes ... ok\n");
-  EXPECT_NE(result.out.find("test fixture::never_returns has been running for over 1 seconds\n"),
-            std::string::npos)
-      << result.out;
+  for (const auto& environment : {std::map<std::string, std::string>{}, reused_workers}) {
+    SCOPED_TRACE(environment.empty() ? "a thread per check" : "reused workers");
+    const ChildResult result =
+        run_fixture({"--include-ignored", "--test-threads", "2", "--exact", "fixture::never_returns",
+                     "fixture::passes", "fixture::prints_then_passes"},
+                    environment, 4s);
+    EXPECT_EQ(result.signal, SIGKILL);
+    EXPECT_EQ(result.out.substr(0, result.out.find("test fixture::never_returns has")),
+              "\nrunning 3 tests\ntest fixture::passes ... ok\ntest fixture::prints_then_passes ... ok\n");
+    EXPECT_NE(result.out.find("test fixture::never_returns has been running for over 1 seconds\n"),
+              std::string::npos)
+        << result.out;
+  }
 }
 
 TEST(Reliability, LinesPrintedInPiecesByThreadsAtOnceArriveWhole) {

@@ -1,6 +1,8 @@
 // A thousand checks at 1, 2 and 64 threads, pretty and terse, captured and
-// not: every check is reported once, the counters add up, each captured
-// block holds only its own check's lines, and failure reports arrive whole.
+// not, on a thread per check and on reused workers: every check is reported
+// once, the counters add up, each captured block holds only its own check's
+// lines, and failure reports arrive whole; one at a time, both ways of
+// running print the same bytes.
 
 #include <gtest/gtest.h>
 
@@ -127,40 +129,89 @@ void expect_whole_reports(std::string err) {
   EXPECT_EQ(reports, 400u);
 }
 
+ChildResult run_stress(const std::vector<std::string>& arguments, bool reuse_workers) {
+  std::map<std::string, std::string> environment;
+  if (reuse_workers) environment["STRESS_REUSE_WORKERS"] = "1";
+  return run_child(stress_fixture,
+                   {.arguments = arguments, .environment = environment, .kill_after = 120s});
+}
+
 TEST(Stress, AThousandChecksAreEachReportedOnceWhateverTheThreadsFormatAndCapture) {
-  for (const std::string threads : {"1", "2", "64"}) {
-    for (const bool terse : {false, true}) {
-      for (const bool capture : {true, false}) {
-        std::vector<std::string> arguments{"--test-threads", threads};
-        if (terse) arguments.push_back("-q");
-        if (!capture) arguments.push_back("--no-capture");
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const ChildResult result =
-            run_child(stress_fixture, {.arguments = arguments, .kill_after = 120s});
-        ASSERT_EQ(result.exit_status, failure_status) << result.err.substr(0, 500);
-        std::map<std::string, int> printed_out;
-        std::map<std::string, int> printed_err;
-        const std::string out = without_printed_lines(normalised(result.out), " helper line ", printed_out);
-        const std::string err = without_printed_lines(normalised(result.err), " line ", printed_err);
-        EXPECT_NE(out.find("\nrunning 1000 tests\n"), std::string::npos);
-        EXPECT_NE(out.find(summary("FAILED", "400 passed; 400 failed; 200 ignored; 0 measured; "
-                                             "0 filtered out")),
-                  std::string::npos)
-            << out.substr(out.size() > 300 ? out.size() - 300 : 0);
-        expect_each_result_once(out, terse);
-        if (capture) {
-          EXPECT_EQ(result.err, "");
-          expect_blocks_hold_their_own_lines(out);
-        } else {
-          expect_whole_reports(err);
+  for (const bool reuse_workers : {false, true}) {
+    for (const std::string threads : {"1", "2", "64"}) {
+      for (const bool terse : {false, true}) {
+        for (const bool capture : {true, false}) {
+          std::vector<std::string> arguments{"--test-threads", threads};
+          if (terse) arguments.push_back("-q");
+          if (!capture) arguments.push_back("--no-capture");
+          SCOPED_TRACE(::testing::PrintToString(arguments) +
+                       (reuse_workers ? " on reused workers" : ""));
+          const ChildResult result = run_stress(arguments, reuse_workers);
+          ASSERT_EQ(result.exit_status, failure_status) << result.err.substr(0, 500);
+          std::map<std::string, int> printed_out;
+          std::map<std::string, int> printed_err;
+          const std::string out =
+              without_printed_lines(normalised(result.out), " helper line ", printed_out);
+          const std::string err =
+              without_printed_lines(normalised(result.err), " line ", printed_err);
+          EXPECT_NE(out.find("\nrunning 1000 tests\n"), std::string::npos);
+          EXPECT_NE(out.find(summary("FAILED", "400 passed; 400 failed; 200 ignored; 0 measured; "
+                                               "0 filtered out")),
+                    std::string::npos)
+              << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+          expect_each_result_once(out, terse);
+          if (capture) {
+            EXPECT_EQ(result.err, "");
+            expect_blocks_hold_their_own_lines(out);
+          } else {
+            expect_whole_reports(err);
+          }
+          // Captured, only the failed checks' lines are shown; otherwise all.
+          const int printing = capture ? 200 : 400;
+          EXPECT_EQ(static_cast<int>(printed_out.size()), printing);
+          EXPECT_EQ(static_cast<int>(printed_err.size()), capture ? 0 : printing);
+          for (const auto& [name, count] : printed_out) EXPECT_EQ(count, 3) << name;
+          for (const auto& [name, count] : printed_err) EXPECT_EQ(count, 3) << name;
         }
-        // Captured, only the failed checks' lines are shown; otherwise all.
-        const int printing = capture ? 200 : 400;
-        EXPECT_EQ(static_cast<int>(printed_out.size()), printing);
-        EXPECT_EQ(static_cast<int>(printed_err.size()), capture ? 0 : printing);
-        for (const auto& [name, count] : printed_out) EXPECT_EQ(count, 3) << name;
-        for (const auto& [name, count] : printed_err) EXPECT_EQ(count, 3) << name;
       }
+    }
+  }
+}
+
+// One check at a time the report's order is fixed, so reused workers must
+// print it byte for byte as threads of their own do: results, captured
+// blocks, failure reports naming each check's thread. Only the order of a
+// check's own lines against its helper thread's varies, so those lines are
+// compared as counts per check.
+TEST(Stress, ReusedWorkersPrintWhatAThreadPerCheckPrints) {
+  struct Report {
+    std::string out, err;
+    std::map<std::string, int> helper_lines, own_lines;
+  };
+  const auto report_of = [](const ChildResult& result) {
+    Report report;
+    for (auto [text, into] : {std::pair{&result.out, &report.out}, {&result.err, &report.err}}) {
+      *into = without_printed_lines(normalised(*text), " helper line ", report.helper_lines);
+      *into = without_printed_lines(*into, " line ", report.own_lines);
+    }
+    return report;
+  };
+  for (const bool terse : {false, true}) {
+    for (const bool capture : {true, false}) {
+      std::vector<std::string> arguments{"--test-threads", "1"};
+      if (terse) arguments.push_back("-q");
+      if (!capture) arguments.push_back("--no-capture");
+      SCOPED_TRACE(::testing::PrintToString(arguments));
+      const ChildResult own_threads = run_stress(arguments, false);
+      const ChildResult reused = run_stress(arguments, true);
+      EXPECT_EQ(reused.exit_status, own_threads.exit_status);
+      const Report expected = report_of(own_threads);
+      const Report actual = report_of(reused);
+      EXPECT_EQ(actual.out, expected.out);
+      EXPECT_EQ(actual.err, expected.err);
+      EXPECT_EQ(actual.helper_lines, expected.helper_lines);
+      EXPECT_EQ(actual.own_lines, expected.own_lines);
+      EXPECT_EQ(expected.helper_lines.size(), capture ? 200u : 400u);
     }
   }
 }

@@ -7,9 +7,9 @@
 namespace tov {
 namespace {
 
-// "test <name> ... ", with the check's marker before the dots unless it is
-// ignored.
-std::string announcement(const SelectedCheck& check) {
+// Appends "test <name> ... ", with the check's marker before the dots unless
+// it is ignored.
+void append_announcement(std::string& line, const SelectedCheck& check) {
   const CheckDescriptor& descriptor = *check.descriptor;
   std::string_view mode;
   if (!check.ignore) {
@@ -21,26 +21,35 @@ std::string announcement(const SelectedCheck& check) {
       mode = "compile";
     }
   }
-  const std::string marker = mode.empty() ? std::string() : " - " + std::string(mode);
-  return "test " + std::string(descriptor.name) + marker + " ... ";
+  line.append("test ").append(descriptor.name);
+  if (!mode.empty()) line.append(" - ").append(mode);
+  line.append(" ... ");
 }
+
+// Room for a result line's fixed words, colours included, besides the name.
+constexpr std::size_t result_line_room = 64;
 
 }  // namespace
 
 std::string PrettyFormat::on(const RunStarted& event) { return run_start_text(event); }
 
 std::string PrettyFormat::on(const CheckStarted& event) {
-  return event.one_at_a_time ? announcement(event.check) : std::string();
+  std::string line;
+  if (event.one_at_a_time) append_announcement(line, event.check);
+  return line;
 }
 
+// One allocation for the whole line, as this runs once per check.
 std::string PrettyFormat::on(const CheckFinished& event) {
-  const std::string start =
-      event.one_at_a_time ? std::string() : announcement(event.completed.check);
-  std::string line = start + result_word(event.completed, palette_);
+  std::string line;
+  line.reserve(event.completed.check.descriptor->name.size() + result_line_room);
+  if (!event.one_at_a_time) append_announcement(line, event.completed.check);
+  line.append(result_word(event.completed, palette_));
   if (report_time_ && event.completed.outcome.kind != CheckOutcome::Kind::Ignored) {
-    line += " <" + seconds_text(event.completed.duration, 3) + "s>";
+    line.append(" <").append(seconds_text(event.completed.duration, 3)).append("s>");
   }
-  return line + "\n";
+  line.push_back('\n');
+  return line;
 }
 
 std::string PrettyFormat::on(const CheckRunningLong& event) { return long_running_text(event); }

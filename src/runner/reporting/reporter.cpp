@@ -38,7 +38,16 @@ Reporter open_reporter(const RunSettings& settings, const Palette& palette,
 }  // namespace
 
 void Reporter::add(std::unique_ptr<ReportFormat> format, OutputFile file) {
-  destinations_.push_back({std::move(format), std::move(file)});
+  destinations_.push_back({std::move(format), std::move(file), {}});
+}
+
+void Reporter::release() {
+  holding_ = false;
+  for (auto& destination : destinations_) {
+    if (destination.held.empty()) continue;
+    destination.file.write(destination.held);
+    destination.held.clear();
+  }
 }
 
 void Reporter::close() {

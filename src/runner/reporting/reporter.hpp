@@ -31,20 +31,31 @@ class Reporter final : public EventSink {
   void report(const CheckListed& event) { write(event); }
   void report(const ListingFinished& event) { write(event); }
 
+  void hold() override { holding_ = true; }
+  // Writes what was held; throws RunnerError as a write does.
+  void release() override;
+
  private:
   template <typename Event>
   void write(const Event& event) {
     for (auto& destination : destinations_) {
       const std::string text = destination.format->on(event);
-      if (!text.empty()) destination.file.write(text);
+      if (text.empty()) continue;
+      if (holding_) {
+        destination.held.append(text);
+      } else {
+        destination.file.write(text);
+      }
     }
   }
 
   struct Destination {
     std::unique_ptr<ReportFormat> format;
     OutputFile file;
+    std::string held;  // written by `release`
   };
   std::vector<Destination> destinations_;
+  bool holding_ = false;
 };
 
 // The chosen format on standard output, with the log file (created or

@@ -14,6 +14,11 @@ class EventSink {
   virtual void report(const CheckStarted& event) = 0;
   virtual void report(const CheckFinished& event) = 0;
   virtual void report(const CheckRunningLong& event) = 0;
+
+  // Between the two, what the reports say may be held and written at once
+  // by `release`: the scheduler brackets results that arrived together.
+  virtual void hold() {}
+  virtual void release() {}
 };
 
 }  // namespace tov

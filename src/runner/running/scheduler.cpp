@@ -1,9 +1,13 @@
 #include "runner/running/scheduler.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "process/named_thread.hpp"
@@ -11,6 +15,7 @@
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
 #include "runner/running/result_channel.hpp"
+#include "runner/running/worker_pool.hpp"
 #include "tov/check_failure.hpp"
 
 namespace tov {
@@ -20,96 +25,140 @@ using Clock = std::chrono::steady_clock;
 
 class Scheduler {
  public:
-  Scheduler(bool run_checks, const RunPlan& plan, EventSink& events, RunTally& tally)
-      : run_checks_(run_checks), plan_(plan), events_(events), tally_(tally) {}
+  Scheduler(bool run_checks, const RunPlan& plan, EventSink& events, RunTally& tally,
+            std::size_t selected)
+      : run_checks_(run_checks),
+        plan_(plan),
+        events_(events),
+        tally_(tally),
+        window_(started_at_once(plan)),
+        channel_(std::make_shared<ResultChannel>(std::min(window_, selected))) {
+    if (plan.reuse_worker_threads) {
+      workers_.emplace(channel_, selected, plan.stack_size, plan.capture);
+    }
+  }
 
+  // Checks start in order, at most the window at once; one at a time, each
+  // start is reported before it runs and its result before the next.
   void run(const std::vector<SelectedCheck>& selected) {
-    if (one_at_a_time()) {
-      run_one_at_a_time(selected);
-    } else {
-      run_concurrently(selected);
-    }
-  }
-
- private:
-  struct Running {
-    NamedThread thread;
-    SelectedCheck check;
-    Clock::time_point deadline;
-    bool warned = false;
-  };
-
-  bool one_at_a_time() const { return plan_.thread_count == 1; }
-  bool runs(const SelectedCheck& check) const { return run_checks_ && !check.ignore; }
-
-  void run_one_at_a_time(const std::vector<SelectedCheck>& selected) {
-    for (std::size_t index = 0; index < selected.size(); ++index) {
-      events_.report(CheckStarted{selected[index], true, runs(selected[index])});
-      if (auto completed = start(selected[index], index)) {
-        report(*completed);
-      } else {
-        finish(channel_->receive());
-      }
-    }
-  }
-
-  void run_concurrently(const std::vector<SelectedCheck>& selected) {
     std::size_t next = 0;
+    // Swapped with the channel's buffer, so it needs the same room.
+    std::vector<ResultChannel::Message> arrived;
+    arrived.reserve(std::min(window_, selected.size()));
     while (next < selected.size() || !running_.empty()) {
-      while (running_.size() < plan_.thread_count && next < selected.size()) {
-        events_.report(CheckStarted{selected[next], false, runs(selected[next])});
+      while (running_.size() < window_ && next < selected.size()) {
+        events_.report(CheckStarted{selected[next], one_at_a_time(), runs(selected[next])});
         if (auto completed = start(selected[next], next)) report(*completed);
         ++next;
       }
       if (running_.empty()) continue;
-      const auto deadline = earliest_deadline();
-      if (!deadline) {
-        finish(channel_->receive());
-      } else if (auto message = channel_->receive_until(*deadline)) {
-        finish(std::move(*message));
-      } else {
-        warn_long_running();
-      }
+      channel_->receive(arrived, earliest_deadline());
+      if (arrived.empty()) warn_long_running();
+      // Results that arrived together are written together.
+      events_.hold();
+      for (ResultChannel::Message& message : arrived) finish(message);
+      events_.release();
+      arrived.clear();
+      join_ended_threads();
     }
+    while (!ending_.empty()) join_oldest_ending();
+    if (workers_) workers_->stop();
   }
+
+ private:
+  struct Running {
+    std::optional<NamedThread> thread;  // none on a reused worker
+    SelectedCheck check;
+    Clock::time_point started;  // when it was handed over
+    bool warned = false;
+  };
+
+  // How many checks may be started and not yet finished. Reused workers
+  // take a few waiting checks each, so that a worker finds its next check
+  // queued instead of waiting for this thread to wake and hand it over.
+  static std::size_t started_at_once(const RunPlan& plan) {
+    constexpr std::size_t queued_per_worker = 8;
+    if (!plan.reuse_worker_threads || plan.thread_count == 1) return plan.thread_count;
+    return plan.thread_count > SIZE_MAX / queued_per_worker ? SIZE_MAX
+                                                              : plan.thread_count * queued_per_worker;
+  }
+
+  bool one_at_a_time() const { return plan_.thread_count == 1; }
+  bool runs(const SelectedCheck& check) const { return run_checks_ && !check.ignore; }
 
   // Starts `check`. Returns its result when that is known at once: it is
   // ignored, or it had to run on this thread for want of another.
   std::optional<CompletedCheck> start(const SelectedCheck& check, std::size_t index) {
     if (!runs(check)) return CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}};
-    // Workers share the channel, so one still running when a run ends early
-    // on an error has somewhere to send its result.
-    auto started = NamedThread::start(
-        std::string(check.descriptor->name), plan_.stack_size,
-        [channel = channel_, check, index, capture = plan_.capture] {
-          channel->send({index, invoke_check(check, capture)});
-        });
-    if (auto* error = std::get_if<std::error_code>(&started)) {
-      if (error->value() == EAGAIN) {
+    std::optional<NamedThread> thread;
+    std::error_code error;
+    if (workers_) {
+      error = workers_->run(check, index, plan_.thread_count);
+    } else {
+      // Workers share the channel, so one still running when a run ends
+      // early on an error has somewhere to send its result.
+      auto started = NamedThread::start(
+          std::string(check.descriptor->name), plan_.stack_size,
+          [channel = channel_, check, index, capture = plan_.capture] {
+            channel->send({index, invoke_check(check, capture)});
+          });
+      if (auto* failed = std::get_if<std::error_code>(&started)) {
+        error = *failed;
+      } else {
+        thread.emplace(std::move(std::get<NamedThread>(started)));
+      }
+    }
+    if (error) {
+      if (error.value() == EAGAIN) {
         // On this thread for want of another, guarded as a worker is.
         const StackOverflowGuard guard;
         return invoke_check(check, plan_.capture);
       }
-      raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
+      raise_failure("failed to spawn thread to run test: " + describe_system_error(error));
     }
-    running_.emplace(index, Running{std::move(std::get<NamedThread>(started)), check,
-                                    Clock::now() + plan_.long_running_after});
+    running_.emplace(index, Running{std::move(thread), check, Clock::now()});
     return std::nullopt;
   }
 
-  void finish(ResultChannel::Message message) {
+  // The thread that sent a result is left to end on its own: the result is
+  // reported and the next check started without waiting for that.
+  void finish(ResultChannel::Message& message) {
     const auto running = running_.find(message.selection_index);
-    running->second.thread.join();
+    if (running->second.thread) ending_.push_back(std::move(*running->second.thread));
     running_.erase(running);
     report(message.completed);
   }
 
+  // Joins the threads that have ended, and waits for the oldest while more
+  // are ending than checks may run, so that threads never pile up.
+  void join_ended_threads() {
+    while (!ending_.empty() && ending_.front().try_join()) ending_.pop_front();
+    while (ending_.size() > window_) join_oldest_ending();
+  }
+
+  void join_oldest_ending() {
+    ending_.front().join();
+    ending_.pop_front();
+  }
+
+  // When the check at `index` is due a warning. A check waiting for a
+  // reused worker is not running: it is looked at again a whole warning
+  // time from now, by when it has a start or is still waiting.
+  Clock::time_point deadline(std::size_t index, const Running& running, Clock::time_point now) const {
+    if (!workers_) return running.started + plan_.long_running_after;
+    const auto started = workers_->started_at(index);
+    return (started ? *started : now) + plan_.long_running_after;
+  }
+
   std::optional<Clock::time_point> earliest_deadline() const {
+    // One at a time, the check's line is open until its result: no warning.
+    if (one_at_a_time()) return std::nullopt;
+    const auto now = Clock::now();
     std::optional<Clock::time_point> earliest;
     for (const auto& [index, running] : running_) {
-      if (!running.warned && (!earliest || running.deadline < *earliest)) {
-        earliest = running.deadline;
-      }
+      if (running.warned) continue;
+      const auto due = deadline(index, running, now);
+      if (!earliest || due < *earliest) earliest = due;
     }
     return earliest;
   }
@@ -117,7 +166,7 @@ class Scheduler {
   void warn_long_running() {
     const auto now = Clock::now();
     for (auto& [index, running] : running_) {
-      if (running.warned || running.deadline > now) continue;
+      if (running.warned || deadline(index, running, now) > now) continue;
       running.warned = true;
       events_.report(CheckRunningLong{running.check, plan_.long_running_after});
     }
@@ -133,15 +182,18 @@ class Scheduler {
   const RunPlan& plan_;
   EventSink& events_;
   RunTally& tally_;
-  std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
+  std::size_t window_;
+  std::shared_ptr<ResultChannel> channel_;
+  std::optional<WorkerPool> workers_;
   std::map<std::size_t, Running> running_;
+  std::deque<NamedThread> ending_;  // sent their result, maybe not ended yet
 };
 
 }  // namespace
 
 void schedule_checks(const std::vector<SelectedCheck>& selected, bool run_checks,
                      const RunPlan& plan, EventSink& events, RunTally& tally) {
-  Scheduler(run_checks, plan, events, tally).run(selected);
+  Scheduler(run_checks, plan, events, tally, selected.size()).run(selected);
 }
 
 }  // namespace tov

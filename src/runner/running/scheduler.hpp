@@ -9,7 +9,8 @@
 
 namespace tov {
 
-// Runs the selected checks, each on a worker thread of its own, at most the
+// Runs the selected checks, each on a worker thread of its own (or, when the
+// plan says so, on as many reused workers as its thread count), at most the
 // plan's thread count at once, and reports each start, result and
 // long-running warning to `events` as it happens, recording results in
 // `tally`. With `run_checks` off every check is reported ignored. Lets what

@@ -56,6 +56,7 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
                    const RunnerTuning& tuning, TerminalLookup lookup) {
   RunPlan plan;
   plan.long_running_after = tuning.long_running_after;
+  plan.reuse_worker_threads = tuning.reuse_worker_threads;
   plan.capture = settle_capture(settings, environment);
   const bool colour_wanted =
       settings.colour == ColourMode::Always ||

@@ -22,6 +22,7 @@ struct RunPlan {
   Palette palette;
   std::optional<std::uint64_t> shuffle_seed;  // when checks start shuffled
   std::chrono::seconds long_running_after{60};  // the build's tuning
+  bool reuse_worker_threads = false;  // checks run on a fixed set of workers
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;

@@ -1,0 +1,26 @@
+// The scale bench's GoogleTest program: SCALE_CHECKS trivial passing tests in
+// the suite "scale", registered at run time with testing::RegisterTest.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scale_names.hpp"
+
+namespace {
+
+class TrivialTest : public testing::Test {
+ public:
+  void TestBody() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (const std::string& name : scale::check_names(scale::check_count())) {
+    testing::RegisterTest("scale", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> testing::Test* { return new TrivialTest; });
+  }
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,37 @@
+// The scale bench's program on this runner: SCALE_CHECKS trivial passing
+// checks, registered at run time so that any count builds once. With
+// SCALE_REUSE_WORKERS=1 it asks the runner to reuse its worker threads.
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scale_names.hpp"
+#include "tov/runner.hpp"
+
+namespace {
+
+tov::EntryResult trivial_check() { return tov::EntryResult::success(); }
+
+}  // namespace
+
+int main() {
+  static std::vector<std::string> names;
+  static std::vector<tov::CheckDescriptor> descriptors;
+  static std::vector<const tov::CheckDescriptor*> checks;
+  const std::size_t count = scale::check_count();
+  for (const std::string& check : scale::check_names(count)) names.push_back("scale::" + check);
+  descriptors.reserve(count);
+  for (const std::string& name : names) {
+    descriptors.push_back({.name = name,
+                           .source_file = __FILE__,
+                           .kind = tov::CheckKind::Unit,
+                           .entry = {tov::CheckEntry::Kind::Check, trivial_check}});
+    checks.push_back(&descriptors.back());
+  }
+  tov::RunnerTuning tuning;
+  const char* const reuse = std::getenv("SCALE_REUSE_WORKERS");
+  tuning.reuse_worker_threads = reuse != nullptr && std::string_view(reuse) == "1";
+  tov::run_check_list(checks.data(), checks.size(), tuning);
+}
