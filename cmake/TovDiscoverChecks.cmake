@@ -11,10 +11,12 @@
 # reconfigure. Each test is named TEST_PREFIX followed by the check's name.
 # Ignored checks are added disabled; checks in EXPECTED_TO_FAIL
 # pass when they fail. A test passes only when the runner printed the
-# summary it expects ("test result: ok." with no failure, or
-# "test result: FAILED."), so a check that ends the process early with
-# status 0 fails its test. A failing check fails its test, and CTest shows
-# the runner's report.
+# summary it expects and the process ended with the status that goes with it
+# ("test result: ok." with no failure and 0, or "test result: FAILED." and
+# 101; TovRunCheckScript.cmake judges), so neither a check that ends the
+# process early with status 0 nor a status chosen after the summary (a
+# sanitizer's, a static destructor's) passes. A failing check fails its
+# test, and CTest shows the runner's report.
 
 set(_tov_discover_checks_script "${CMAKE_CURRENT_LIST_DIR}/TovDiscoverChecksScript.cmake")
 

@@ -23,25 +23,26 @@ endfunction()
 list_checks(all_checks)
 list_checks(ignored_checks --ignored)
 
+set(run_check_script "${CMAKE_CURRENT_LIST_DIR}/TovRunCheckScript.cmake")
 set(script "")
 foreach(name IN LISTS all_checks)
   set(test "${TEST_PREFIX}${name}")
+  # The test judges the run by its summary and its exit status together:
+  # CTest would ignore the status of a test that has a pass expression.
+  set(expected_to_fail "")
+  if(name IN_LIST EXPECTED_TO_FAIL)
+    set(expected_to_fail 1)
+  endif()
   string(APPEND script
-    "add_test([==[${test}]==] [==[${EXECUTABLE}]==] --exact [==[${name}]==])\n"
+    "add_test([==[${test}]==] [==[${CMAKE_COMMAND}]==]"
+    " [==[-DEXECUTABLE=${EXECUTABLE}]==] [==[-DCHECK=${name}]==]"
+    " [==[-DEXPECTED_TO_FAIL=${expected_to_fail}]==] -P [==[${run_check_script}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${TIMEOUT}")
   if(LABELS)
     string(APPEND script " LABELS [==[${LABELS}]==]")
   endif()
   if(name IN_LIST ignored_checks)
     string(APPEND script " DISABLED TRUE")
-  endif()
-  # A test passes on the run's own summary, not on the exit status alone: a
-  # check that ends the process early (`_Exit(0)`) prints none. CTest reads
-  # a ";" in these as a list separator, hence the "." before each count.
-  if(name IN_LIST EXPECTED_TO_FAIL)
-    string(APPEND script " PASS_REGULAR_EXPRESSION [==[test result: FAILED\\. ]==]")
-  else()
-    string(APPEND script " PASS_REGULAR_EXPRESSION [==[test result: ok\\. [0-9]+ passed. 0 failed. ]==]")
   endif()
   string(APPEND script ")\n")
 endforeach()

@@ -37,6 +37,15 @@ int fail(const std::string& message, int status) {
   return status;
 }
 
+// Writes `text` to standard output; false after reporting an error.
+bool write_output(const std::string& text) {
+  if (const auto error = tov::write_all(tov::standard_output_fd, text)) {
+    fail("cannot write to standard output: " + tov::describe_system_error(error), failure_status);
+    return false;
+  }
+  return true;
+}
+
 int run(const layout_tool::ToolCommand& command, const std::string& program) {
   using Kind = layout_tool::ToolCommand::Kind;
   std::string output;
@@ -71,23 +80,29 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
       }
       break;
     case Kind::Shapes: {
+      // Each layout's line leaves as soon as it is proven, so that a run cut
+      // short (a CPU-time limit) keeps what it found.
       const auto started = std::chrono::steady_clock::now();
       for (const auto layout : command.layouts) {
         const auto proof = layout_tool::prove_rule(
             layout, layout_tool::index_space,
             static_cast<unsigned>(tov::available_processors()));
-        output += layout_tool::rule_proof_text(layout, proof);
+        if (!write_output(layout_tool::rule_proof_text(layout, proof))) return failure_status;
         if (proof.disagreement) status = failure_status;
       }
-      output += layout_tool::proof_time_text(std::chrono::steady_clock::now() - started);
+      output = layout_tool::proof_time_text(std::chrono::steady_clock::now() - started);
       break;
     }
   }
-  if (const auto error = tov::write_all(tov::standard_output_fd, output)) {
-    return fail("cannot write to standard output: " + tov::describe_system_error(error),
-                failure_status);
-  }
-  return status;
+  return write_output(output) ? status : failure_status;
+}
+
+// Async-signal-safe: one write, then the signal's own ending.
+void on_cpu_time_limit(int signal) {
+  constexpr char line[] = "error: the CPU time limit (RLIMIT_CPU) was reached\n";
+  (void)!::write(tov::standard_error_fd, line, sizeof line - 1);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 }  // namespace
@@ -96,6 +111,8 @@ int main(int argc, char** argv) {
   // A write past the file-size limit then fails with EFBIG, which is
   // reported, instead of killing the process before it can clean up.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A CPU-time limit ends the process with a word on why.
+  std::signal(SIGXCPU, on_cpu_time_limit);
   const std::string program = argc > 0 ? argv[0] : "tov-layout";
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   try {

@@ -1,5 +1,8 @@
 #include "tov/helper_thread.hpp"
 
+#include <cxxabi.h>
+
+#include "check_failure/check_context.hpp"
 #include "check_failure/failure_report.hpp"
 #include "process/capture_buffer.hpp"
 #include "tov/check_failure.hpp"
@@ -7,12 +10,21 @@
 namespace tov {
 
 HelperThread::HelperThread(std::function<void()> body)
-    : thread_([this, capture = current_capture(), body = std::move(body)]() mutable {
+    : thread_([this, capture = current_capture(), context = current_check_context(),
+               body = std::move(body)]() mutable {
         const CaptureScope scope(std::move(capture));
+        const CheckContextScope in_check(context);
         try {
           body();
         } catch (const CheckFailure&) {
           failed_ = true;  // its report was written when it was raised
+        } catch (const abi::__forced_unwind&) {
+          // pthread_exit: the thread must go on ending, and its check fails.
+          write_failure_report(thread_exit_message(context ? context->name : "", true),
+                               TOV_CURRENT_LOCATION);
+          if (context) context->thread_exited = true;
+          failed_ = true;
+          throw;
         } catch (...) {
           write_failure_report(describe_current_exception(), TOV_CURRENT_LOCATION);
           failed_ = true;

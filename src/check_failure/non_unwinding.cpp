@@ -52,6 +52,9 @@ void abort_non_unwinding(std::string_view message, const SourceLocation& locatio
   // Both are recursive, so a thread that fails while holding them goes on.
   report_mutex().lock();
   output_mutex().lock();
+  // C stdio's buffer is lost to abort(); one another thread holds is not
+  // waited for.
+  flush_c_standard_output_if_free();
   write_captured_output();
   try {
     write_failure_report_to_standard_error(message, location);

@@ -36,8 +36,8 @@ CaptureHandle exchange_current_capture(CaptureHandle capture) noexcept;
 // Captures what the calling thread prints, when it has a capture buffer
 // (false when it has none). Whole lines reach the buffer at once, so the
 // lines of threads printing at the same moment are never cut into each
-// other; an unfinished line waits for its end, a flush, or the end of the
-// thread's capture.
+// other; an unfinished line waits for its end, a failure report, or the end
+// of the thread's capture (a stream's flush leaves it waiting).
 bool capture_printed(std::string_view bytes);
 // Hands the calling thread's unfinished line to its capture buffer.
 void flush_printed_line();

@@ -32,7 +32,7 @@ namespace {
 
 // Unbuffered, so that what a check printed is in its buffer (line by line)
 // or on the terminal at once, in the order it was printed, whichever thread
-// printed it.
+// printed it and whatever the stream's buffering.
 class CapturingStreamBuffer final : public std::streambuf {
  public:
   explicit CapturingStreamBuffer(int fd) : fd_(fd) {}
@@ -41,6 +41,11 @@ class CapturingStreamBuffer final : public std::streambuf {
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     const std::string_view bytes(text, static_cast<std::size_t>(count));
     if (capture_printed(bytes)) return count;
+    if (fd_ == standard_output_fd) {
+      // After what the thread printed with printf, as it was printed.
+      const StandardOutputTurn turn;
+      return write_all(fd_, bytes) ? 0 : count;
+    }
     std::lock_guard lock(output_mutex());
     return write_all(fd_, bytes) ? 0 : count;
   }
@@ -53,10 +58,10 @@ class CapturingStreamBuffer final : public std::streambuf {
     return xsputn(&byte, 1) == 1 ? character : traits_type::eof();
   }
 
-  int sync() override {
-    flush_printed_line();
-    return 0;
-  }
+  // A flush leaves a captured line unfinished where it is: std::cerr flushes
+  // after every write, and a line handed over in pieces could be cut by
+  // another thread's. It goes with its line end or the end of the capture.
+  int sync() override { return 0; }
 
  private:
   int fd_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace tov {
@@ -12,6 +13,23 @@ namespace tov {
 std::recursive_mutex& output_mutex() noexcept {
   static std::recursive_mutex mutex;
   return mutex;
+}
+
+StandardOutputTurn::StandardOutputTurn() noexcept {
+  ::flockfile(stdout);
+  std::fflush(stdout);
+  output_mutex().lock();
+}
+
+StandardOutputTurn::~StandardOutputTurn() {
+  output_mutex().unlock();
+  ::funlockfile(stdout);
+}
+
+void flush_c_standard_output_if_free() noexcept {
+  if (::ftrylockfile(stdout) != 0) return;
+  std::fflush(stdout);
+  ::funlockfile(stdout);
 }
 
 std::error_code write_all(int fd, std::string_view bytes) noexcept {

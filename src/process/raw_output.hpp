@@ -15,6 +15,23 @@ inline constexpr int standard_error_fd = 2;
 // both for good. Recursive, because that ending may begin mid-write.
 std::recursive_mutex& output_mutex() noexcept;
 
+// Standard output held for one write of the report or of an uncaptured
+// stream: C stdio's buffer for it written out first and kept locked, so that
+// what a thread printed with printf before comes first and nothing printed
+// with it lands inside the write; then output_mutex(). Taken in this order
+// only, so that the two locks cannot wait on each other.
+class StandardOutputTurn {
+ public:
+  StandardOutputTurn() noexcept;
+  ~StandardOutputTurn();
+  StandardOutputTurn(const StandardOutputTurn&) = delete;
+  StandardOutputTurn& operator=(const StandardOutputTurn&) = delete;
+};
+
+// Writes out C stdio's buffer for standard output unless another thread
+// holds it: for endings that must not wait on anyone.
+void flush_c_standard_output_if_free() noexcept;
+
 // Writes all of `bytes` to `fd`, retrying short and interrupted writes and
 // waiting while a non-blocking descriptor is full.
 std::error_code write_all(int fd, std::string_view bytes) noexcept;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -93,11 +94,14 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
     remove_marker(*engine.premature_exit_file,
                   marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
   }
+  end_exit_guard();
   return tally.succeeded();
 }
 
 // Prints the usage text, lists `list` or runs it, as the command line says.
 void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning& tuning) {
+  // What the program printed with C stdio before the run comes before it.
+  std::fflush(stdout);
   install_terminate_handler();
   install_capturing_streams();
   // Every error leaves through one of the two handlers below, which end the
@@ -125,10 +129,12 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
     }
     if (!run(list, settings, environment, engine, tuning)) std::exit(failure_status);
   } catch (const RunnerError& error) {
+    std::fflush(stdout);  // _Exit would drop what the checks printed with C stdio
     std::lock_guard lock(output_mutex());
     (void)write_all(standard_error_fd, "error: " + std::string(error.what()) + "\n");
     std::_Exit(failure_status);
   } catch (const CheckFailure&) {
+    std::fflush(stdout);
     std::_Exit(failure_status);  // reported on standard error when it was raised
   }
 }

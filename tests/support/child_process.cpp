@@ -138,6 +138,12 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
       const rlimit value{limit, limit};
       if (setrlimit(resource, &value) != 0) _exit(126);
     }
+    for (const auto& [resource, limit] : run.soft_limits) {
+      rlimit value{};
+      if (getrlimit(resource, &value) != 0) _exit(126);
+      value.rlim_cur = limit;
+      if (setrlimit(resource, &value) != 0) _exit(126);
+    }
     // Standard input first, so that it cannot take the place of a closed output.
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);

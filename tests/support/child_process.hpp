@@ -38,6 +38,9 @@ struct ChildRun {
   std::optional<Signal> send_signal;
   // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before exec.
   std::vector<std::pair<int, rlim_t>> limits;
+  // Soft limits alone, the hard ones left as they are: what a limit's signal
+  // (SIGXCPU) needs, since reaching a hard limit kills at once.
+  std::vector<std::pair<int, rlim_t>> soft_limits;
   // The writing end of the output pipe left non-blocking, and the reader
   // slow to start: the child finds the pipe full.
   bool non_blocking_output = false;

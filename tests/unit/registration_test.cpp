@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "fixture/c_stdio_checks.hpp"
+#include "fixture/fault_checks.hpp"
 #include "fixture/hostile_checks.hpp"
 #include "fixture/runner_fixture_checks.hpp"
 #include "runner/registered_checks.hpp"
@@ -31,7 +33,9 @@ TOV_CHECK(registration, registered_in_a_test_file) {}
 TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
   const std::vector<const tov::CheckDescriptor*> registered = tov::registered_checks();
   std::set<const tov::CheckDescriptor*> listed;
-  for (const auto& list : {fixture::checks, hostile::checks}) listed.insert(list.begin(), list.end());
+  for (const auto& list : {fixture::checks, hostile::checks, faults::checks, c_stdio::checks}) {
+    listed.insert(list.begin(), list.end());
+  }
   listed.insert(&registered_in_a_test_file_check);
   for (const tov::CheckDescriptor* check : listed) {
     EXPECT_EQ(std::count(registered.begin(), registered.end(), check), 1) << check->name;

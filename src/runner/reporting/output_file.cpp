@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -68,7 +67,7 @@ void OutputFile::write(std::string_view text) {
   }
   std::error_code error;
   if (fd_ == standard_output_fd) {
-    std::lock_guard lock(output_mutex());
+    const StandardOutputTurn turn;
     error = write_all(fd_, text);
   } else {
     error = write_all(fd_, text);

@@ -1,8 +1,12 @@
 #include "runner/running/check_invocation.hpp"
 
+#include <cxxabi.h>
+
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
+#include "check_failure/check_context.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/failure_watch.hpp"
 #include "process/capture_buffer.hpp"
@@ -29,6 +33,13 @@ EntryEnding with_caught_failure(EntryEnding ending, const std::optional<RaisedFa
               std::to_string(at.column())};
 }
 
+// Where the check is declared: the place a failure whose own place is not
+// known is reported at.
+SourceLocation declaration(const CheckDescriptor& descriptor) {
+  return {descriptor.source_file, static_cast<std::uint32_t>(descriptor.start_line),
+          static_cast<std::uint32_t>(descriptor.start_column)};
+}
+
 EntryEnding call_entry(const CheckDescriptor& descriptor) {
   try {
     const EntryResult result = descriptor.entry.function();
@@ -36,13 +47,13 @@ EntryEnding call_entry(const CheckDescriptor& descriptor) {
     return {EntryEnding::Kind::Returned, {}};
   } catch (const CheckFailure& failure) {
     return {EntryEnding::Kind::RaisedFailure, failure.message()};
+  } catch (const abi::__forced_unwind&) {
+    throw;  // pthread_exit: the thread must go on ending
   } catch (...) {
     // Any other exception fails the check like a failure raised where the
     // check is declared, since where it was thrown is no longer known.
     std::string message = describe_current_exception();
-    write_failure_report(message, {descriptor.source_file,
-                                   static_cast<std::uint32_t>(descriptor.start_line),
-                                   static_cast<std::uint32_t>(descriptor.start_column)});
+    write_failure_report(message, declaration(descriptor));
     return {EntryEnding::Kind::RaisedFailure, std::move(message)};
   }
 }
@@ -81,24 +92,49 @@ CheckOutcome judge(const ShouldFail& should_fail, const EntryEnding& ending) {
   return failed({});
 }
 
-}  // namespace
-
-CompletedCheck invoke_check(const SelectedCheck& check, bool capture) {
-  const auto started = std::chrono::steady_clock::now();
-  const CaptureHandle buffer = capture ? std::make_shared<CaptureBuffer>() : nullptr;
-  EntryEnding ending{EntryEnding::Kind::Returned, {}};
-  {
-    const RunningCheck running(check.descriptor->name);
-    const CaptureScope scope(buffer);
-    const FailureWatch watch;
-    ending = with_caught_failure(call_entry(*check.descriptor), watch.first_raised());
-  }
-  CompletedCheck completed{check, judge(check.descriptor->should_fail, ending),
-                           buffer ? buffer->take() : std::string(),
+CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
+                        const CaptureHandle& buffer, std::chrono::steady_clock::time_point started) {
+  CompletedCheck completed{check, std::move(outcome), buffer ? buffer->take() : std::string(),
                            std::chrono::steady_clock::now() - started};
   // A reason no failure report gives ends the captured output as a note.
   if (!completed.outcome.text.empty()) completed.captured += "note: " + completed.outcome.text;
   return completed;
+}
+
+}  // namespace
+
+CompletedCheck invoke_check(const SelectedCheck& check, bool capture,
+                            const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
+  const auto started = std::chrono::steady_clock::now();
+  const CaptureHandle buffer = capture ? std::make_shared<CaptureBuffer>() : nullptr;
+  const auto context = std::make_shared<CheckContext>(check.descriptor->name);
+  EntryEnding ending{EntryEnding::Kind::Returned, {}};
+  try {
+    const RunningCheck running(check.descriptor->name);
+    const CaptureScope scope(buffer);
+    const CheckContextScope in_check(context);
+    const FailureWatch watch;
+    ending = with_caught_failure(call_entry(*check.descriptor), watch.first_raised());
+  } catch (const abi::__forced_unwind&) {
+    // The check's thread is ending (pthread_exit): its result leaves first.
+    {
+      const CaptureScope scope(buffer);
+      write_failure_report(thread_exit_message(check.descriptor->name, false),
+                           declaration(*check.descriptor));
+    }
+    std::fflush(stdout);
+    if (deliver_before_thread_exit) {
+      deliver_before_thread_exit(
+          complete(check, {CheckOutcome::Kind::Failed, {}}, buffer, started));
+    }
+    throw;
+  }
+  // What the check printed with C stdio comes before its result line.
+  std::fflush(stdout);
+  CheckOutcome outcome = judge(check.descriptor->should_fail, ending);
+  // A helper whose thread exited has written the report that says so.
+  if (context->thread_exited) outcome = {CheckOutcome::Kind::Failed, {}};
+  return complete(check, std::move(outcome), buffer, started);
 }
 
 }  // namespace tov

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -50,6 +51,10 @@ thread_local sigset_t SignalSafeLock::mask_before_lock;
 
 struct Running {
   SignalSafeLock lock;
+  // Read before the lock, which a forked child may inherit held.
+  std::atomic<pid_t> owner{0};  // the process that runs the checks
+  bool guarding = false;  // from the first check's start to the summary
+  bool exiting = false;   // a thread's exit is ending the process as an error
   std::vector<std::string_view> names;  // in the order the checks started
 };
 
@@ -60,16 +65,25 @@ Running& running() {
 }
 
 void on_exit_while_running() {
+  // A child forked by a check inherits the state, not the run.
+  if (running().owner != ::getpid()) return;
   std::string line;
   {
     std::lock_guard lock(running().lock);
-    if (running().names.empty()) return;
-    line = "error: the process exited while tests were running: ";
-    const char* separator = "";
-    for (const std::string_view name : running().names) {
-      line.append(std::exchange(separator, ", ")).append(name);
+    if (!running().guarding) return;
+    running().exiting = true;
+    if (running().names.empty()) {
+      line = "error: the process exited before the test run finished";
+    } else {
+      line = "error: the process exited while tests were running: ";
+      const char* separator = "";
+      for (const std::string_view name : running().names) {
+        line.append(std::exchange(separator, ", ")).append(name);
+      }
     }
   }
+  // What the checks printed with C stdio is not lost to _Exit.
+  std::fflush(stdout);
   std::lock_guard output(output_mutex());
   (void)write_all(standard_error_fd, line + "\n");
   std::_Exit(failure_status);
@@ -138,6 +152,8 @@ void on_termination(int signal) {
 RunningCheck::RunningCheck(std::string_view name) : name_(name) {
   guard_exit_while_checks_run();
   std::lock_guard lock(running().lock);
+  running().guarding = true;
+  running().owner = ::getpid();
   running().names.push_back(name_);
 }
 
@@ -163,6 +179,17 @@ TerminationNotice::~TerminationNotice() {
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   sigaction(SIGTERM, &standard, nullptr);
+}
+
+void end_exit_guard() noexcept {
+  std::unique_lock lock(running().lock);
+  if (running().exiting) {
+    // Another thread's exit came first and is ending the process with its
+    // error; the run's own ending must not overtake it.
+    lock.unlock();
+    for (;;) ::pause();
+  }
+  running().guarding = false;
 }
 
 }  // namespace tov

@@ -100,7 +100,10 @@ class Scheduler {
       auto started = NamedThread::start(
           std::string(check.descriptor->name), plan_.stack_size,
           [channel = channel_, check, index, capture = plan_.capture] {
-            channel->send({index, invoke_check(check, capture)});
+            const auto send = [&](CompletedCheck completed) {
+              channel->send({index, std::move(completed)});
+            };
+            send(invoke_check(check, capture, send));
           });
       if (auto* failed = std::get_if<std::error_code>(&started)) {
         error = *failed;

@@ -68,7 +68,10 @@ std::error_code WorkerPool::run(const SelectedCheck& check, std::size_t index,
       [queue = queue_, channel = channel_, capture = capture_] {
         while (const auto taken = queue->next()) {
           NamedThread::rename_current(taken->check.descriptor->name);
-          channel->send({taken->index, invoke_check(taken->check, capture)});
+          const auto send = [&](CompletedCheck completed) {
+            channel->send({taken->index, std::move(completed)});
+          };
+          send(invoke_check(taken->check, capture, send));
         }
       });
   if (auto* error = std::get_if<std::error_code>(&started)) {

@@ -1,0 +1,307 @@
+// Endings a run must report as they happened, and printed lines that must
+// arrive whole and in their place: CTest's verdict on the exit status, forked
+// children, threads left behind, pthread_exit, lines on every stream, C
+// stdio, terminal descriptions that are not files, a CPU-time limit.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "e2e/programs.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tov::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string fault_fixture = TOV_FAULT_FIXTURE;
+const std::string c_stdio_fixture = TOV_C_STDIO_FIXTURE;
+const std::string leaking_fixture = TOV_LEAKING_FIXTURE;
+
+ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
+  run.arguments = std::move(arguments);
+  if (!run.kill_after) run.kill_after = 60s;
+  return run_child(fault_fixture, run);
+}
+
+std::string passing_alone(const std::string& check) {
+  return "\nrunning 1 test\ntest " + check + " ... ok\n" +
+         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 11 filtered out");
+}
+
+std::map<std::string, std::string> path_only() {
+  const char* const path = std::getenv("PATH");
+  return {{"PATH", path != nullptr ? path : "/usr/bin:/bin"}};
+}
+
+using CTestVerdict = TemporaryDirectory;
+
+// A status chosen after the summary (a leak report's, a static destructor's)
+// fails the test though the summary says ok.
+TEST_F(CTestVerdict, ATestPassesOnlyOnTheSummaryAndTheStatusTogether) {
+  if (leaking_fixture.empty()) GTEST_SKIP() << "AddressSanitizer cannot join this build";
+  std::ofstream testfile(path("CTestTestfile.cmake"));
+  for (const auto& [program, failing] :
+       {std::pair{fault_fixture, "faults::prints_4000_lines_then_fails"},
+        std::pair{leaking_fixture, ""}}) {
+    const std::string output = path(std::filesystem::path(program).filename().string() + ".cmake");
+    const ChildResult discovered = run_child(
+        TOV_CMAKE_COMMAND,
+        {.arguments = {"-D", "EXECUTABLE=" + program, "-D", "OUTPUT=" + output, "-D",
+                       "TIMEOUT=30", "-D", std::string("EXPECTED_TO_FAIL=") + failing, "-P",
+                       TOV_DISCOVERY_SCRIPT},
+         .environment = path_only()});
+    ASSERT_EQ(discovered.exit_status, 0) << discovered.err;
+    testfile << "include(\"" << output << "\")\n";
+  }
+  testfile.close();
+  const ChildResult ctest = run_child(
+      TOV_CTEST_COMMAND,
+      {.arguments = {"--test-dir", directory_.string(), "-R",
+                     "^(faults::(passes|destructor_exits_with_3|prints_4000_lines_then_fails)|"
+                     "leaky::leaks)$"},
+       .environment = path_only()});
+  const auto verdict = [&](const std::string& check) {
+    const std::size_t at = ctest.out.find(" " + check + " ");
+    if (at == std::string::npos) return std::string("missing");
+    const std::string line = ctest.out.substr(at, ctest.out.find('\n', at) - at);
+    return std::string(line.find("   Passed") != std::string::npos ? "passed" : "failed");
+  };
+  EXPECT_EQ(verdict("faults::passes"), "passed") << ctest.out;
+  EXPECT_EQ(verdict("faults::prints_4000_lines_then_fails"), "passed") << ctest.out;
+  EXPECT_EQ(verdict("faults::destructor_exits_with_3"), "failed") << ctest.out;
+  EXPECT_EQ(verdict("leaky::leaks"), "failed") << ctest.out;
+}
+
+TEST(ExitGuard, AForkedChildsExitKeepsItsStatusAndPrintsNothing) {
+  for (const std::string check : {"faults::child_calls_exit", "faults::child_calls_quick_exit"}) {
+    SCOPED_TRACE(check);
+    const ChildResult result = run_faults({"--exact", check});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(normalised(result.out), passing_alone(check));
+  }
+}
+
+// The thread a passed check left behind exits while the runner, waiting on
+// a slow reader, writes the failed check's report.
+TEST(ExitGuard, AnExitWhileTheReportIsWrittenEndsWith101AfterWhatTheReportHad) {
+  const ChildResult result =
+      run_faults({"--test-threads", "1", "--exact", "faults::leaves_thread_that_exits",
+                  "faults::prints_4000_lines_then_fails"},
+                 {.read_delay = 1000ms});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_EQ(result.err, "error: the process exited before the test run finished\n");
+  const std::string results =
+      "\nrunning 2 tests\ntest faults::leaves_thread_that_exits ... ok\n"
+      "test faults::prints_4000_lines_then_fails ... FAILED\n";
+  EXPECT_EQ(result.out.substr(0, results.size()), results);
+}
+
+TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt) {
+  struct Case {
+    std::string check;
+    std::string report;  // normalised
+  };
+  const std::vector<Case> cases{
+      {"faults::calls_pthread_exit",
+       "printed before exiting\n\nthread 'faults::calls_pthread_exit' (<tid>) panicked at "
+       "tests/fixture/fault_checks.cpp:"},
+      {"faults::calls_pthread_exit", "the thread of `faults::calls_pthread_exit` exited "
+                                     "(pthread_exit) before the check returned\n"},
+      {"faults::calls_pthread_exit_from_helper_thread",
+       "\nthread '<unnamed>' (<tid>) panicked at src/check_failure/helper_thread.cpp:"},
+      {"faults::calls_pthread_exit_from_helper_thread",
+       "a helper thread of `faults::calls_pthread_exit_from_helper_thread` exited "
+       "(pthread_exit) before the check returned\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.check);
+    const ChildResult result = run_faults({"--exact", test.check});
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_EQ(result.exit_status, failure_status);
+    const std::string out = normalised(result.out);
+    EXPECT_NE(out.find("test " + test.check + " ... FAILED\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("---- " + test.check + " stdout ----\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(test.report), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with(
+        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out")))
+        << out;
+  }
+}
+
+// Five threads print 500 lines each, each line in five pieces, to one
+// stream; std::cerr flushes after every piece.
+TEST(WholeLines, EveryLineOfEveryThreadArrivesWholeOnEveryStream) {
+  for (const std::string stream : {"cout", "cerr", "clog"}) {
+    SCOPED_TRACE(stream);
+    const std::string check = "faults::lines_in_pieces_on_" + stream;
+    const ChildResult result = run_faults({"--show-output", "--exact", check});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const std::string start = "---- " + check + " stdout ----\n";
+    const std::size_t block = result.out.find(start);
+    ASSERT_NE(block, std::string::npos) << result.out;
+    const std::size_t begin = block + start.size();
+    std::istringstream lines(result.out.substr(begin, result.out.find("\n\n", begin) - begin));
+    std::array<int, 5> next{};
+    int whole = 0;
+    const std::regex line_form("thread ([0-4]) line ([0-9]+)");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_match(line, parts, line_form)) << "a line cut: " << line;
+      const auto thread = static_cast<std::size_t>(std::stoi(parts[1]));
+      ASSERT_EQ(std::stoi(parts[2]), next[thread]) << line;
+      ++next[thread];
+      ++whole;
+    }
+    EXPECT_EQ(whole, 2500);
+  }
+}
+
+// What C stdio printed, uncaptured, comes before the summary and the
+// document, and survives every ending.
+TEST(CStdio, OutputIsNeverLostNorAfterTheSummaryWhateverEndsTheRun) {
+  const std::string main_text = "printed by main before the run\n";
+  const std::string check_text = "printed by the check\n";
+  struct Case {
+    std::string how;
+    ChildRun run;
+    int status;
+    int signal;
+    std::string err_start;
+    std::string out;  // normalised; "<document>" stands for a JUnit document
+  };
+  const std::map<std::string, std::string> experimental{{"TOV_EXPERIMENTAL", "1"}};
+  const std::vector<Case> cases{
+      {"a passing check",
+       {.arguments = {"--test-threads", "1", "--exact", "c_stdio::prints_then_passes"}},
+       0,
+       0,
+       "",
+       main_text + "\nrunning 1 test\ntest c_stdio::prints_then_passes ... " + check_text +
+           "ok\n" + summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 2 filtered out")},
+      {"a JUnit document",
+       {.arguments = {"--experimental", "--format", "junit", "--exact",
+                      "c_stdio::prints_then_passes"},
+        .environment = experimental},
+       0,
+       0,
+       "",
+       main_text + check_text + "<document>"},
+      {"exit() in a check",
+       {.arguments = {"--exact", "c_stdio::prints_then_exits"}},
+       failure_status,
+       0,
+       "error: the process exited while tests were running: c_stdio::prints_then_exits\n",
+       main_text + "\nrunning 1 test\n" + check_text},
+      {"a failure that cannot unwind",
+       {.arguments = {"--exact", "c_stdio::prints_then_fails_where_it_cannot_unwind"}},
+       -1,
+       SIGABRT,
+       "\nthread 'c_stdio::prints_then_fails_where_it_cannot_unwind' (",
+       main_text + "\nrunning 1 test\n" + check_text},
+      {"an unknown option", {.arguments = {"--frobnicate"}}, failure_status, 0,
+       "error: Unrecognized option: 'frobnicate'\n", main_text},
+      {"a bad thread count",
+       {.environment = {{"TOV_TEST_THREADS", "many"}}},
+       failure_status,
+       0,
+       "\nthread 'main' (",
+       main_text},
+  };
+  for (Case test : cases) {
+    SCOPED_TRACE(test.how);
+    test.run.kill_after = 60s;
+    const ChildResult result = run_child(c_stdio_fixture, test.run);
+    EXPECT_EQ(result.exit_status, test.status);
+    EXPECT_EQ(result.signal, test.signal);
+    EXPECT_TRUE(result.err.starts_with(test.err_start)) << result.err;
+    std::string out = normalised(result.out);
+    // The abort then writes out what the failing thread captured.
+    if (test.signal != 0) out = out.substr(0, test.out.size());
+    const std::size_t document = out.find("<?xml");
+    if (document != std::string::npos && out.ends_with("</testsuites>\n")) {
+      out.replace(document, std::string::npos, "<document>");
+    }
+    EXPECT_EQ(out, test.out);
+  }
+}
+
+TEST(CStdio, OneThreadsPrintfAndCoutLinesKeepTheirOrderWithoutCapture) {
+  const ChildResult result =
+      run_faults({"--no-capture", "--exact", "faults::prints_with_printf_and_cout"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::string expected;
+  for (int line = 0; line < 100; ++line) {
+    expected += "printf " + std::to_string(line) + "\ncout " + std::to_string(line) + "\n";
+  }
+  EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+}
+
+using TerminalFiles = TemporaryDirectory;
+
+// A FIFO where the terminal library would look for the description, with
+// colour wanted on a pipe and on a terminal: plain words, no wait.
+TEST_F(TerminalFiles, ADescriptionThatIsNotARegularFileGivesNoColourAndNoWait) {
+  struct Place {
+    std::string how;
+    std::string fifo;  // under the test's folder
+    std::map<std::string, std::string> environment;  // "{dir}" is the folder
+  };
+  const std::vector<Place> places{
+      {"TERMINFO", "info/t/tov-fifo", {{"TERMINFO", "{dir}/info"}}},
+      {"TERMINFO, hexadecimal folder", "info/74/tov-fifo", {{"TERMINFO", "{dir}/info"}}},
+      {"TERMINFO_DIRS", "dirs/t/tov-fifo", {{"TERMINFO_DIRS", "{dir}/none:{dir}/dirs"}}},
+      {"HOME, after a broken description in TERMINFO",
+       "home/.terminfo/t/tov-fifo",
+       {{"TERMINFO", "{dir}/broken"}, {"HOME", "{dir}/home"}}},
+  };
+  for (const Place& place : places) {
+    const std::filesystem::path folder = directory_ / std::to_string(&place - places.data());
+    const std::filesystem::path fifo = folder / place.fifo;
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder / "broken/t");
+    std::ofstream(folder / "broken/t/tov-fifo") << "not a terminal description";
+    std::map<std::string, std::string> environment{{"TERM", "tov-fifo"}};
+    for (auto [name, value] : place.environment) {
+      environment[name] = std::regex_replace(value, std::regex("\\{dir\\}"), folder.string());
+    }
+    for (const bool on_terminal : {false, true}) {
+      SCOPED_TRACE(place.how + (on_terminal ? ", automatic on a terminal" : ", always"));
+      const ChildResult result = run_child(
+          self_check,
+          {.arguments = on_terminal ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"--color", "always"},
+           .environment = environment,
+           .output = on_terminal ? OutputTarget::Terminal : OutputTarget::Pipe,
+           .kill_after = 5s});
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(normalised(result.out), passing_report);
+    }
+  }
+}
+
+// The six layouts take about 6 seconds of CPU time; a limit of 2 stops the
+// sweep after the first.
+TEST(LayoutToolLimits, ShapesUnderACpuTimeLimitKeepsTheLinesProvenAndNamesTheLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers make the sweep too slow for any line to be proven in time";
+#endif
+  const ChildResult result = run_child(
+      layout_tool_program, {.arguments = {"shapes"},
+                            .kill_after = 60s,
+                            .limits = {{RLIMIT_CORE, 0}},
+                            .soft_limits = {{RLIMIT_CPU, 2}}});
+  EXPECT_EQ(result.signal, SIGXCPU);
+  EXPECT_EQ(result.err, "error: the CPU time limit (RLIMIT_CPU) was reached\n");
+  EXPECT_TRUE(result.out.starts_with("AmpA8: 132450 of 736972 shapes one-to-one: ")) << result.out;
+}
+
+}  // namespace
+}  // namespace tov::testing
