@@ -66,12 +66,7 @@ TEST_F(CTestVerdict, ATestPassesOnlyOnTheSummaryAndTheStatusTogether) {
                      "^(faults::(passes|destructor_exits_with_3|prints_4000_lines_then_fails)|"
                      "leaky::leaks)$"},
        .environment = path_only()});
-  const auto verdict = [&](const std::string& check) {
-    const std::size_t at = ctest.out.find(" " + check + " ");
-    if (at == std::string::npos) return std::string("missing");
-    const std::string line = ctest.out.substr(at, ctest.out.find('\n', at) - at);
-    return std::string(line.find("   Passed") != std::string::npos ? "passed" : "failed");
-  };
+  const auto verdict = [&](const std::string& check) { return ctest_verdict(ctest.out, check); };
   EXPECT_EQ(verdict("faults::passes"), "passed") << ctest.out;
   EXPECT_EQ(verdict("faults::prints_4000_lines_then_fails"), "passed") << ctest.out;
   EXPECT_EQ(verdict("faults::destructor_exits_with_3"), "failed") << ctest.out;

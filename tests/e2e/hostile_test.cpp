@@ -224,10 +224,7 @@ TEST_F(HostileEnvironment, CTestPassesACheckOnlyOnTheRunnersSummary) {
        .environment = environment});
   EXPECT_NE(ctest.exit_status, 0);
   const auto verdict = [&](const std::string& check) {
-    const std::size_t at = ctest.out.find(" hostile::" + check + " ");
-    if (at == std::string::npos) return std::string("missing");
-    const std::string line = ctest.out.substr(at, ctest.out.find('\n', at) - at);
-    return std::string(line.find("   Passed") != std::string::npos ? "passed" : "failed");
+    return ctest_verdict(ctest.out, "hostile::" + check);
   };
   EXPECT_EQ(verdict("passes"), "passed") << ctest.out;
   EXPECT_EQ(verdict("fails"), "passed") << ctest.out;  // expected to fail, and did

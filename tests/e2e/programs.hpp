@@ -30,4 +30,13 @@ inline std::string summary(const std::string& verdict, const std::string& counts
   return "\ntest result: " + verdict + ". " + counts + "; finished in <time>s\n\n";
 }
 
+// What CTest's output says of the test `name`: "passed", "failed", or
+// "missing" when it names no such test.
+inline std::string ctest_verdict(const std::string& ctest_output, const std::string& name) {
+  const std::size_t at = ctest_output.find(" " + name + " ");
+  if (at == std::string::npos) return "missing";
+  const std::string line = ctest_output.substr(at, ctest_output.find('\n', at) - at);
+  return line.find("   Passed") != std::string::npos ? "passed" : "failed";
+}
+
 }  // namespace tov::testing
