@@ -1,5 +1,7 @@
 #include "check_failure/check_context.hpp"
 
+#include <cxxabi.h>
+
 #include <utility>
 
 namespace tov {
@@ -13,6 +15,8 @@ CheckContextScope::CheckContextScope(CheckContextHandle context) noexcept
     : previous_(std::exchange(thread_context, std::move(context))) {}
 
 CheckContextScope::~CheckContextScope() { thread_context = std::move(previous_); }
+
+bool handling_thread_exit() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
 
 std::string thread_exit_message(std::string_view check_name, bool helper) {
   std::string message = helper ? "a helper thread of " : "the thread of ";

@@ -32,6 +32,11 @@ class CheckContextScope {
   CheckContextHandle previous_;
 };
 
+// Inside a catch handler: whether what is being handled is the unwinding
+// that pthread_exit starts. It has no C++ type (the one foreign exception a
+// C++ program meets), and a handler must rethrow it or the process aborts.
+bool handling_thread_exit() noexcept;
+
 // The failure message for a thread that pthread_exit ended before the check
 // it worked for returned: the check's own thread, or one of its helpers.
 std::string thread_exit_message(std::string_view check_name, bool helper);

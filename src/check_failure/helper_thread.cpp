@@ -1,7 +1,5 @@
 #include "tov/helper_thread.hpp"
 
-#include <cxxabi.h>
-
 #include "check_failure/check_context.hpp"
 #include "check_failure/failure_report.hpp"
 #include "process/capture_buffer.hpp"
@@ -18,14 +16,15 @@ HelperThread::HelperThread(std::function<void()> body)
           body();
         } catch (const CheckFailure&) {
           failed_ = true;  // its report was written when it was raised
-        } catch (const abi::__forced_unwind&) {
-          // pthread_exit: the thread must go on ending, and its check fails.
-          write_failure_report(thread_exit_message(context ? context->name : "", true),
-                               TOV_CURRENT_LOCATION);
-          if (context) context->thread_exited = true;
-          failed_ = true;
-          throw;
         } catch (...) {
+          if (handling_thread_exit()) {
+            // pthread_exit: the thread must go on ending, and its check fails.
+            write_failure_report(thread_exit_message(context ? context->name : "", true),
+                                 TOV_CURRENT_LOCATION);
+            if (context) context->thread_exited = true;
+            failed_ = true;
+            throw;
+          }
           write_failure_report(describe_current_exception(), TOV_CURRENT_LOCATION);
           failed_ = true;
         }

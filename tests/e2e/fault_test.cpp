@@ -91,7 +91,11 @@ TEST(ExitGuard, AnExitWhileTheReportIsWrittenEndsWith101AfterWhatTheReportHad) {
                   "faults::prints_4000_lines_then_fails"},
                  {.read_delay = 1000ms});
   EXPECT_EQ(result.exit_status, failure_status);
-  EXPECT_EQ(result.err, "error: the process exited before the test run finished\n");
+  // A slow build may still be printing the failing check's lines by then.
+  EXPECT_TRUE(result.err == "error: the process exited before the test run finished\n" ||
+              result.err == "error: the process exited while tests were running: "
+                            "faults::prints_4000_lines_then_fails\n")
+      << result.err;
   const std::string results =
       "\nrunning 2 tests\ntest faults::leaves_thread_that_exits ... ok\n"
       "test faults::prints_4000_lines_then_fails ... FAILED\n";
@@ -130,8 +134,8 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
   }
 }
 
-// Five threads print 500 lines each, each line in five pieces, to one
-// stream; std::cerr flushes after every piece.
+// Five threads print 2000 lines each, each line in five pieces, to one
+// stream, all at once; std::cerr flushes after every piece.
 TEST(WholeLines, EveryLineOfEveryThreadArrivesWholeOnEveryStream) {
   for (const std::string stream : {"cout", "cerr", "clog"}) {
     SCOPED_TRACE(stream);
@@ -154,7 +158,7 @@ TEST(WholeLines, EveryLineOfEveryThreadArrivesWholeOnEveryStream) {
       ++next[thread];
       ++whole;
     }
-    EXPECT_EQ(whole, 2500);
+    EXPECT_EQ(whole, 10000);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "runner/running/check_invocation.hpp"
 
-#include <cxxabi.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -47,9 +45,8 @@ EntryEnding call_entry(const CheckDescriptor& descriptor) {
     return {EntryEnding::Kind::Returned, {}};
   } catch (const CheckFailure& failure) {
     return {EntryEnding::Kind::RaisedFailure, failure.message()};
-  } catch (const abi::__forced_unwind&) {
-    throw;  // pthread_exit: the thread must go on ending
   } catch (...) {
+    if (handling_thread_exit()) throw;  // pthread_exit: the thread must go on ending
     // Any other exception fails the check like a failure raised where the
     // check is declared, since where it was thrown is no longer known.
     std::string message = describe_current_exception();
@@ -115,7 +112,8 @@ CompletedCheck invoke_check(const SelectedCheck& check, bool capture,
     const CheckContextScope in_check(context);
     const FailureWatch watch;
     ending = with_caught_failure(call_entry(*check.descriptor), watch.first_raised());
-  } catch (const abi::__forced_unwind&) {
+  } catch (...) {
+    if (!handling_thread_exit()) throw;
     // The check's thread is ending (pthread_exit): its result leaves first.
     {
       const CaptureScope scope(buffer);
