@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "check_failure/check_context.hpp"
 #include "process/demangle.hpp"
 #include "tov/assertions.hpp"
 #include "tov/exception_assertions.hpp"
@@ -65,6 +66,7 @@ void raise_nothing_thrown(const std::type_info& expected, SourceLocation locatio
 }
 
 void raise_other_exception_thrown(const std::type_info& expected, SourceLocation location) {
+  if (handling_thread_exit()) throw;  // pthread_exit: the thread must go on ending
   const std::type_info* thrown = abi::__cxa_current_exception_type();
   std::string what;
   bool standard = false;

@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
 
 std::string passing_alone(const std::string& check) {
   return "\nrunning 1 test\ntest " + check + " ... ok\n" +
-         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 11 filtered out");
+         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 12 filtered out");
 }
 
 std::map<std::string, std::string> path_only() {
@@ -115,6 +115,9 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
                                      "(pthread_exit) before the check returned\n"},
       {"faults::calls_pthread_exit_from_helper_thread",
        "\nthread '<unnamed>' (<tid>) panicked at src/check_failure/helper_thread.cpp:"},
+      {"faults::calls_pthread_exit_inside_check_throws",
+       "the thread of `faults::calls_pthread_exit_inside_check_throws` exited "
+       "(pthread_exit) before the check returned\n"},
       {"faults::calls_pthread_exit_from_helper_thread",
        "a helper thread of `faults::calls_pthread_exit_from_helper_thread` exited "
        "(pthread_exit) before the check returned\n"},
@@ -129,7 +132,7 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
     EXPECT_NE(out.find("---- " + test.check + " stdout ----\n"), std::string::npos) << out;
     EXPECT_NE(out.find(test.report), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with(
-        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 11 filtered out")))
+        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 12 filtered out")))
         << out;
   }
 }
