@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "blocked_data/one_to_one.hpp"
-#include "layout_tool/layout_names.hpp"
+#include "blocked_data/layout_facts.hpp"
 #include "layout_tool/shape_sweep.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
@@ -86,9 +86,8 @@ TEST(LayoutIndexList, ListsSixteenIndicesToALineWithTheirElements) {
 TEST(LayoutVerdict, NamesCollisionsMissingElementsAndPairsOutsideTheMatrix) {
   EXPECT_TRUE(layout_tool::verify(map_buffer({BlockLayout::AmpA8, 128, 32})).bijection);
 
-  const auto duplicating = [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns,
-                              std::uint16_t linear) {
-    return blocked_data::block_coordinates(layout, rows, columns, linear % 2 == 1 ? linear - 1 : linear);
+  const auto duplicating = [](BlockLayout layout, std::uint16_t rows, std::uint16_t linear) {
+    return blocked_data::map_index(layout, rows, linear % 2 == 1 ? linear - 1 : linear);
   };
   const auto duplicated = layout_tool::verify(map_buffer({BlockLayout::AmpA8, 2, 8}, duplicating));
   EXPECT_FALSE(duplicated.bijection);
@@ -106,10 +105,9 @@ TEST(LayoutVerdict, NamesCollisionsMissingElementsAndPairsOutsideTheMatrix) {
             "    (0, 1)\n    (0, 3)\n    (0, 5)\n    (0, 7)\n    (1, 1)\n"
             "    and 3 more\n");
 
-  const auto leaving = [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns,
-                          std::uint16_t linear) {
-    if (linear == 3) return Coordinates{0, 64};
-    return blocked_data::block_coordinates(layout, rows, columns, linear);
+  const auto leaving = [](BlockLayout layout, std::uint16_t rows, std::uint16_t linear) {
+    if (linear == 3) return std::optional(blocked_data::Mapped{Coordinates{0, 64}});
+    return blocked_data::map_index(layout, rows, linear);
   };
   EXPECT_EQ(layout_tool::verify(map_buffer({BlockLayout::AmpC16, 1, 16}, leaving)).text,
             "AmpC16, 1 row x 16 columns: not a bijection\n"
@@ -180,8 +178,9 @@ TEST(OneToOneRule, AgreesWithHandWorkedShapesAndWithTheMappingOnEach) {
 // own, for every shape of up to 300 elements.
 TEST(ShapeSweep, DecidesEachShapeAsAWalkOfThatShapeAlone) {
   constexpr std::size_t bound = 300;
-  for (const auto& [name, layout] : layout_tool::layouts) {
-    SCOPED_TRACE(std::string(name));
+  for (const auto& facts : blocked_data::layout_facts) {
+    const auto layout = facts.layout;
+    SCOPED_TRACE(std::string(facts.name));
     const auto sweep = layout_tool::sweep_shapes(layout, bound, 2);
     ASSERT_EQ(sweep.one_to_one.size(), bound - 1);
     std::uint64_t naive_calls = 0;
