@@ -134,8 +134,15 @@ TEST_F(LayoutTool, ThePicturesInDocsAreWhatTheToolDrawsToday) {
 // replaced, and nothing is left behind by a failure.
 TEST_F(LayoutTool, WritesThePictureToWhatThePathIsAndLeavesNothingBehind) {
   const std::vector<std::string> draw{"draw", "AmpA8", "1", "8", "-o"};
-  const std::string picture = tool({"draw", "AmpA8", "1", "8", "-o", "-"}).out;
+  // In the test's own folder, so that a `-` taken for a file name is seen
+  // here and lands nowhere else.
+  const std::string picture =
+      run_child(layout_tool_program, {.arguments = {"draw", "AmpA8", "1", "8", "-o", "-"},
+                                      .argument0 = "tov-layout",
+                                      .working_directory = directory_.string()})
+          .out;
   ASSERT_TRUE(picture.starts_with("<?xml")) << picture;
+  EXPECT_TRUE(std::filesystem::is_empty(directory_)) << "-o - wrote a file";
   const auto drawn_to = [&](const std::string& target, ChildRun run = {}) {
     run.arguments = draw;
     run.arguments.push_back(target);
