@@ -155,12 +155,16 @@ TEST_F(LayoutTool, WritesThePictureToWhatThePathIsAndLeavesNothingBehind) {
   };
   using Type = std::filesystem::file_type;
 
-  // A regular file and a link to one: the file is replaced, the link kept.
+  // A regular file and a link to one: the file is replaced, keeping its
+  // mode, and the link kept.
   std::ofstream(path("old.svg")) << "old";
+  const auto mode = std::filesystem::perms(0640);
+  std::filesystem::permissions(path("old.svg"), mode);
   std::filesystem::create_symlink("old.svg", path("link.svg"));
   EXPECT_EQ(drawn_to(path("link.svg")).exit_status, 0);
   EXPECT_TRUE(is(path("link.svg"), Type::symlink));
   EXPECT_EQ(file_contents(path("old.svg")), picture);
+  EXPECT_EQ(std::filesystem::status(path("old.svg")).permissions(), mode);
   // A link to nothing yet: its target is created.
   std::filesystem::create_symlink("new.svg", path("dangling.svg"));
   EXPECT_EQ(drawn_to(path("dangling.svg")).exit_status, 0);
