@@ -94,7 +94,9 @@ class Walk {
     if constexpr (raising) {
       tov::raise_guard_failure(guard, location.file(), location.line(), location.column());
     } else {
-      if (!breached) breach = GuardBreach{guard, location.file(), location.line(), location.column()};
+      if (!breached) {
+        breach = GuardBreach{guard, location.file(), location.line(), location.column()};
+      }
       breached = true;
     }
   }
