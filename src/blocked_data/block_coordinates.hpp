@@ -90,13 +90,13 @@ class Walk {
     return {checked_div(linear, parts), checked_rem(linear, parts)};
   }
 
-  void note(tov::GuardFailure guard, tov::CallSite location) {
+  // The call site as three values, as raise_guard_failure takes it: passed
+  // whole, GCC would load it into registers before a loop of mappings.
+  void note(tov::GuardFailure guard, const char* file, std::uint32_t line, std::uint32_t column) {
     if constexpr (raising) {
-      tov::raise_guard_failure(guard, location.file(), location.line(), location.column());
+      tov::raise_guard_failure(guard, file, line, column);
     } else {
-      if (!breached) {
-        breach = GuardBreach{guard, location.file(), location.line(), location.column()};
-      }
+      if (!breached) breach = GuardBreach{guard, file, line, column};
       breached = true;
     }
   }
@@ -104,7 +104,7 @@ class Walk {
   u16 checked_mul(u16 left, u16 right, tov::CallSite location = TOV_CALL_SITE) {
     u16 product = 0;
     if (__builtin_mul_overflow(left, right, &product)) [[unlikely]] {
-      note(tov::GuardFailure::Multiply, location);
+      note(tov::GuardFailure::Multiply, location.file(), location.line(), location.column());
     }
     return product;
   }
@@ -112,14 +112,14 @@ class Walk {
   u16 checked_add(u16 left, u16 right, tov::CallSite location = TOV_CALL_SITE) {
     u16 sum = 0;
     if (__builtin_add_overflow(left, right, &sum)) [[unlikely]] {
-      note(tov::GuardFailure::Add, location);
+      note(tov::GuardFailure::Add, location.file(), location.line(), location.column());
     }
     return sum;
   }
 
   u16 checked_div(u16 dividend, u16 divisor, tov::CallSite location = TOV_CALL_SITE) {
     if (divisor == 0) [[unlikely]] {
-      note(tov::GuardFailure::Divide, location);
+      note(tov::GuardFailure::Divide, location.file(), location.line(), location.column());
       return 0;
     }
     return static_cast<u16>(dividend / divisor);
@@ -127,7 +127,7 @@ class Walk {
 
   u16 checked_rem(u16 dividend, u16 divisor, tov::CallSite location = TOV_CALL_SITE) {
     if (divisor == 0) [[unlikely]] {
-      note(tov::GuardFailure::Remainder, location);
+      note(tov::GuardFailure::Remainder, location.file(), location.line(), location.column());
       return 0;
     }
     return static_cast<u16>(dividend % divisor);
