@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "blocked_data/block_coordinates.hpp"
+#include "blocked_data/layout_facts.hpp"
 #include "layout_tool/shape_sweep.hpp"
 #include "process/processors.hpp"
 #include "self_check/layout_bijection.hpp"
@@ -12,9 +13,6 @@
 namespace {
 
 using blocked_data::BlockLayout;
-
-constexpr const char* layout_names[] = {"AmpA8",    "AmpA16", "AmpB8x16",
-                                        "AmpB16x16", "AmpC16", "AmpC16F16"};
 
 // Every index of the layout's self-check shape in turn, guards included. The
 // shape is read through DoNotOptimize so the mapping cannot be specialised
@@ -32,7 +30,7 @@ void block_coordinates_per_index(benchmark::State& state) {
     benchmark::DoNotOptimize(blocked_data::block_coordinates(layout, rows, columns, linear));
     linear = static_cast<std::uint16_t>(linear + 1 == elements ? 0 : linear + 1);
   }
-  state.SetLabel(std::string(layout_names[index]) + " " + std::to_string(rows) + "x" +
+  state.SetLabel(std::string(blocked_data::name_of(shape.layout)) + " " + std::to_string(rows) + "x" +
                  std::to_string(columns));
 }
 
@@ -73,21 +71,25 @@ int main(int argc, char** argv) {
   // One row per layout, named by it.
   for (std::size_t index = 0; index < self_check::layout_shapes.size(); ++index) {
     benchmark::RegisterBenchmark(
-        (std::string("block_coordinates_per_index/") + layout_names[index]).c_str(),
+        (std::string("block_coordinates_per_index/") +
+         std::string(blocked_data::name_of(self_check::layout_shapes[index].layout)))
+            .c_str(),
         block_coordinates_per_index)
         ->Arg(static_cast<long>(index));
   }
   [&]<std::size_t... index>(std::index_sequence<index...>) {
     (benchmark::RegisterBenchmark(
-         (std::string("bijection_check_case/") + layout_names[index]).c_str(),
+         (std::string("bijection_check_case/") +
+          std::string(blocked_data::name_of(self_check::layout_shapes[index].layout)))
+             .c_str(),
          bijection_check_case<index>)
          ->Unit(benchmark::kMicrosecond),
      ...);
   }(std::make_index_sequence<self_check::layout_shapes.size()>());
-  for (std::size_t index = 0; index < std::size(layout_names); ++index) {
-    benchmark::RegisterBenchmark(
-        (std::string("shape_rule_proof/") + layout_names[index]).c_str(), shape_rule_proof)
-        ->Arg(static_cast<long>(index))
+  for (const auto& facts : blocked_data::layout_facts) {
+    benchmark::RegisterBenchmark((std::string("shape_rule_proof/") + std::string(facts.name)).c_str(),
+                                 shape_rule_proof)
+        ->Arg(static_cast<long>(facts.layout))
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

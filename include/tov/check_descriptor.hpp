@@ -10,7 +10,8 @@
 
 namespace tov {
 
-// Whether a check is meant to end by raising a check failure.
+// Whether a check is meant to end by raising a check failure or any other
+// exception.
 struct ShouldFail {
   enum class Mode : std::uint8_t { No, Yes, YesWithExpectedText };
   Mode mode = Mode::No;

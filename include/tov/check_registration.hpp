@@ -72,7 +72,8 @@ constexpr CheckDecoration ignored() { return {CheckDecoration::Kind::Ignored, st
 constexpr CheckDecoration ignored(std::string_view reason) {
   return {CheckDecoration::Kind::Ignored, reason};
 }
-// Passes only by raising a check failure (whose message holds `expected`).
+// Passes only by ending with a check failure or any other exception (whose
+// message, or "uncaught exception of type T: what()", holds `expected`).
 constexpr CheckDecoration should_fail() {
   return {CheckDecoration::Kind::ShouldFail, std::nullopt};
 }

@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <string_view>
 
 #include "tov/check_failure.hpp"
 
@@ -14,6 +15,21 @@
 namespace tov {
 
 enum class GuardFailure { Multiply, Add, Divide, Remainder };
+
+// What a failing guard reports.
+constexpr std::string_view guard_failure_message(GuardFailure failure) {
+  switch (failure) {
+    case GuardFailure::Multiply:
+      return "attempt to multiply with overflow";
+    case GuardFailure::Add:
+      return "attempt to add with overflow";
+    case GuardFailure::Divide:
+      return "attempt to divide by zero";
+    case GuardFailure::Remainder:
+      break;
+  }
+  return "attempt to calculate the remainder with a divisor of zero";
+}
 
 // Raises the failure of a guard: kept out of line and marked cold, so that
 // the guards stay small enough to inline. The call site comes as three

@@ -27,18 +27,7 @@ void raise_failure(std::string message, SourceLocation location) {
 
 void raise_guard_failure(GuardFailure failure, const char* file, std::uint32_t line,
                          std::uint32_t column) {
-  const SourceLocation location(file, line, column);
-  switch (failure) {
-    case GuardFailure::Multiply:
-      raise_failure("attempt to multiply with overflow", location);
-    case GuardFailure::Add:
-      raise_failure("attempt to add with overflow", location);
-    case GuardFailure::Divide:
-      raise_failure("attempt to divide by zero", location);
-    case GuardFailure::Remainder:
-      break;
-  }
-  raise_failure("attempt to calculate the remainder with a divisor of zero", location);
+  raise_failure(std::string(guard_failure_message(failure)), SourceLocation(file, line, column));
 }
 
 std::string describe_current_exception() {

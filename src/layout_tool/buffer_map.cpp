@@ -1,9 +1,6 @@
 #include "layout_tool/buffer_map.hpp"
 
-#include <memory>
-
-#include "process/capture_buffer.hpp"
-#include "tov/check_failure.hpp"
+#include <string>
 
 namespace layout_tool {
 
@@ -21,18 +18,15 @@ std::vector<std::optional<std::size_t>> BufferMap::index_of_element() const {
 BufferMap map_buffer(const Shape& shape, const Mapping& mapping) {
   BufferMap map{shape, {}, std::nullopt, 0};
   map.pairs.reserve(shape.elements());
-  // A guard's failure report is kept out of the tool's output; its message
-  // is what the tool shows.
-  const tov::CaptureScope quiet(std::make_shared<tov::CaptureBuffer>());
   for (std::size_t index = 0; index < shape.elements(); ++index) {
-    try {
-      map.pairs.push_back(
-          mapping(shape.layout, shape.rows, shape.columns, static_cast<std::uint16_t>(index)));
-    } catch (const tov::CheckFailure& failure) {
-      map.failure = failure.message();
+    const auto mapped = mapping(shape.layout, shape.rows, static_cast<std::uint16_t>(index));
+    if (!mapped || mapped->breached) {
+      map.failure = mapped ? std::string(tov::guard_failure_message(mapped->breach.guard))
+                           : "invalid block layout " + std::to_string(int(shape.layout));
       map.failed_index = index;
       break;
     }
+    map.pairs.push_back(mapped->pair);
   }
   return map;
 }

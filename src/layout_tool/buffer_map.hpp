@@ -13,8 +13,9 @@ namespace layout_tool {
 
 using blocked_data::Shape;
 
-using Mapping = std::function<blocked_data::Coordinates(blocked_data::BlockLayout, std::uint16_t,
-                                                        std::uint16_t, std::uint16_t)>;
+// A mapping as blocked_data::map_index gives it: (layout, rows, index).
+using Mapping = std::function<std::optional<blocked_data::Mapped>(blocked_data::BlockLayout,
+                                                                 std::uint16_t, std::uint16_t)>;
 
 // Where every index of a shape's buffer goes: the pair of each index in
 // order, or the message of the guard that stopped the mapping, with the
@@ -30,8 +31,8 @@ struct BufferMap {
   std::vector<std::optional<std::size_t>> index_of_element() const;
 };
 
-// Maps every index of `shape` with `mapping` (block_coordinates unless a
-// caller brings another), catching the failure a guard raises.
-BufferMap map_buffer(const Shape& shape, const Mapping& mapping = blocked_data::block_coordinates);
+// Maps every index of `shape` with `mapping` (the runtime's unless a caller
+// brings another), up to the first index whose guard fails.
+BufferMap map_buffer(const Shape& shape, const Mapping& mapping = blocked_data::map_index);
 
 }  // namespace layout_tool

@@ -1,13 +1,12 @@
 #include "layout_tool/shape_sweep.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <thread>
+#include <utility>
 
 #include "blocked_data/block_coordinates.hpp"
+#include "blocked_data/layout_facts.hpp"
 #include "blocked_data/one_to_one.hpp"
-#include "process/capture_buffer.hpp"
-#include "tov/check_failure.hpp"
 
 namespace layout_tool {
 namespace {
@@ -18,11 +17,11 @@ using blocked_data::BlockLayout;
 // walk that last saw its pair, so no walk has to clear what another left.
 using Seen = std::vector<std::uint16_t>;
 
-// Decides every column count of `rows` with one walk of the buffer; returns
-// how many indices it mapped.
-template <BlockLayout layout>
+// Decides every column count of `rows` with one walk of the buffer of the
+// layout at layout_facts[fact]; returns how many indices it mapped.
+template <std::size_t fact>
 std::uint32_t sweep_row_count(std::uint16_t rows, std::size_t bound, Seen& seen,
-                              tov::CaptureBuffer& reports, std::vector<bool>& one_to_one) {
+                              std::vector<bool>& one_to_one) {
   const std::uint16_t columns = largest_column_count(rows, bound);
   one_to_one.assign(columns, false);
   const std::uint32_t end = std::uint32_t{rows} * columns;
@@ -31,14 +30,10 @@ std::uint32_t sweep_row_count(std::uint16_t rows, std::size_t bound, Seen& seen,
   std::uint16_t widest = 0;
   std::uint32_t index = 0;
   for (; index < end; ++index) {
-    blocked_data::Coordinates pair;
-    try {
-      pair = blocked_data::block_coordinates(layout, rows, columns,
-                                             static_cast<std::uint16_t>(index));
-    } catch (const tov::CheckFailure&) {
-      (void)reports.take();  // the guard's report says nothing the walk needs
-      return index + 1;
-    }
+    const blocked_data::Mapped mapped =
+        blocked_data::map_layout<fact>(rows, static_cast<std::uint16_t>(index));
+    if (mapped.breached) return index + 1;
+    const blocked_data::Coordinates pair = mapped.pair;
     if (pair.row >= rows || pair.column >= columns) break;
     std::uint16_t& mark = seen[std::size_t{pair.row} * columns + pair.column];
     if (mark == rows) break;
@@ -53,7 +48,7 @@ std::uint32_t sweep_row_count(std::uint16_t rows, std::size_t bound, Seen& seen,
   return std::min(index + 1, end);
 }
 
-template <BlockLayout layout>
+template <std::size_t fact>
 ShapeSweep sweep(std::size_t bound, unsigned threads) {
   const std::size_t row_counts = std::min<std::size_t>(bound - 1, 65535);
   ShapeSweep result{std::vector<std::vector<bool>>(row_counts), 0};
@@ -63,13 +58,10 @@ ShapeSweep sweep(std::size_t bound, unsigned threads) {
   for (unsigned worker = 0; worker < threads; ++worker) {
     workers.emplace_back([&result, &calls, bound, threads, row_counts, worker] {
       Seen seen(bound, 0);
-      // A guard's failure report goes into this buffer, not to standard error.
-      const auto reports = std::make_shared<tov::CaptureBuffer>();
-      const tov::CaptureScope quiet(reports);
       // Interleaved, since short and long walks cluster by row count.
       for (std::size_t rows = worker + 1; rows <= row_counts; rows += threads) {
-        calls[worker] += sweep_row_count<layout>(static_cast<std::uint16_t>(rows), bound, seen,
-                                                 *reports, result.one_to_one[rows - 1]);
+        calls[worker] += sweep_row_count<fact>(static_cast<std::uint16_t>(rows), bound, seen,
+                                               result.one_to_one[rows - 1]);
       }
     });
   }
@@ -85,23 +77,15 @@ std::uint16_t largest_column_count(std::uint16_t rows, std::size_t bound) {
 }
 
 ShapeSweep sweep_shapes(BlockLayout layout, std::size_t bound, unsigned threads) {
-  // One instantiation per layout, so that the inlined mapping's dispatch on
-  // the layout is settled once and not at every index.
-  switch (layout) {
-    case BlockLayout::AmpA8:
-      return sweep<BlockLayout::AmpA8>(bound, threads);
-    case BlockLayout::AmpA16:
-      return sweep<BlockLayout::AmpA16>(bound, threads);
-    case BlockLayout::AmpB8x16:
-      return sweep<BlockLayout::AmpB8x16>(bound, threads);
-    case BlockLayout::AmpB16x16:
-      return sweep<BlockLayout::AmpB16x16>(bound, threads);
-    case BlockLayout::AmpC16:
-      return sweep<BlockLayout::AmpC16>(bound, threads);
-    case BlockLayout::AmpC16F16:
-      return sweep<BlockLayout::AmpC16F16>(bound, threads);
-  }
-  return {};
+  // One instantiation per layout, so that the inlined mapping reads its
+  // layout's facts as constants and not at every index.
+  ShapeSweep result;
+  [&]<std::size_t... fact>(std::index_sequence<fact...>) {
+    ((blocked_data::layout_facts[fact].layout == layout ? void(result = sweep<fact>(bound, threads))
+                                                        : void()),
+     ...);
+  }(std::make_index_sequence<blocked_data::layout_facts.size()>());
+  return result;
 }
 
 RuleProof prove_rule(BlockLayout layout, std::size_t bound, unsigned threads) {

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "blocked_data/layout_facts.hpp"
 #include "layout_tool/text_views.hpp"
 #include "text/xml_text.hpp"
 
 namespace layout_tool {
 namespace {
-
-using blocked_data::BlockLayout;
 
 constexpr double margin = 24;
 constexpr double title_height = 40;
@@ -78,22 +77,13 @@ std::string rectangle(double x, double y, double width, double height, const std
 }  // namespace
 
 BufferStructure structure_of(const Shape& shape) {
-  switch (shape.layout) {
-    case BlockLayout::AmpA8:
-    case BlockLayout::AmpA16: {
-      const std::size_t micro = shape.layout == BlockLayout::AmpA8 ? 8 : 16;
-      return {std::max<std::size_t>(shape.rows * micro, 1), micro, "panel", "row of the panel"};
-    }
-    case BlockLayout::AmpB8x16:
-    case BlockLayout::AmpB16x16: {
-      const std::size_t micro = shape.layout == BlockLayout::AmpB8x16 ? 8 : 16;
-      return {micro * 16, micro, "block", "load channel"};
-    }
-    case BlockLayout::AmpC16:
-    case BlockLayout::AmpC16F16:
-      break;
+  const blocked_data::LayoutFacts* const facts = blocked_data::facts_of(shape.layout);
+  if (facts == nullptr || facts->panels()) {
+    const std::size_t width = facts != nullptr ? facts->block_columns : 16;
+    return {std::max<std::size_t>(shape.rows * width, 1), width, "panel", "row of the panel"};
   }
-  return {std::max<std::size_t>(shape.rows * 16u, 1), 16, "panel", "row of the panel"};
+  return {std::size_t{facts->block_rows} * facts->block_columns, facts->micro, "block",
+          "load channel"};
 }
 
 std::string draw_svg(const BufferMap& map) {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "blocked_data/one_to_one.hpp"
-#include "layout_tool/layout_names.hpp"
+#include "blocked_data/layout_facts.hpp"
 #include "text/counted.hpp"
 
 namespace layout_tool {
@@ -37,7 +37,7 @@ std::string more(std::size_t total) {
 }  // namespace
 
 std::string shape_title(const Shape& shape) {
-  return std::string(name_of(shape.layout)) + ", " + tov::counted(shape.rows, "row") + " x " +
+  return std::string(blocked_data::name_of(shape.layout)) + ", " + tov::counted(shape.rows, "row") + " x " +
          tov::counted(shape.columns, "column");
 }
 
@@ -149,10 +149,10 @@ Verdict verify(const BufferMap& map) {
 }
 
 std::string rule_proof_text(blocked_data::BlockLayout layout, const RuleProof& proof) {
-  const std::string name(name_of(layout));
+  const std::string name(blocked_data::name_of(layout));
   std::string text = name + ": " + std::to_string(proof.one_to_one) + " of " +
                      std::to_string(proof.examined) + " shapes one-to-one: " +
-                     std::string(blocked_data::one_to_one_rule(layout)) + "\n";
+                     blocked_data::one_to_one_rule(layout) + "\n";
   if (const auto& shape = proof.disagreement) {
     text += name + ": the rule is wrong for " + std::to_string(shape->rows) + " x " +
             std::to_string(shape->columns) + ": the mapping stores it " +

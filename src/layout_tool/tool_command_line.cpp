@@ -1,6 +1,6 @@
 #include "layout_tool/tool_command_line.hpp"
 
-#include "layout_tool/layout_names.hpp"
+#include "blocked_data/layout_facts.hpp"
 
 namespace layout_tool {
 namespace {
@@ -18,14 +18,21 @@ std::uint16_t count_argument(const std::string& what, const std::string& text) {
   return static_cast<std::uint16_t>(value);
 }
 
-blocked_data::BlockLayout layout_argument(const std::string& word) {
-  const auto layout = layout_named(word);
-  if (!layout) {
-    std::string names;
-    for (const auto& named : layouts) names += (names.empty() ? "" : ", ") + std::string(named.name);
-    throw UsageError("unknown layout `" + word + "`; the layouts are " + names);
+// "AmpA8, AmpA16, ...".
+std::string layout_names() {
+  std::string names;
+  for (const auto& facts : blocked_data::layout_facts) {
+    names.append(names.empty() ? "" : ", ").append(facts.name);
   }
-  return *layout;
+  return names;
+}
+
+blocked_data::BlockLayout layout_argument(const std::string& word) {
+  const auto* const facts = blocked_data::facts_named(word);
+  if (facts == nullptr) {
+    throw UsageError("unknown layout `" + word + "`; the layouts are " + layout_names());
+  }
+  return facts->layout;
 }
 
 Shape shape_argument(const std::vector<std::string>& words) {
@@ -77,7 +84,7 @@ ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
     }
     command.kind = ToolCommand::Kind::Shapes;
     if (words.empty()) {
-      for (const auto& named : layouts) command.layouts.push_back(named.layout);
+      for (const auto& facts : blocked_data::layout_facts) command.layouts.push_back(facts.layout);
     } else {
       command.layouts.push_back(layout_argument(words.front()));
     }
@@ -125,7 +132,7 @@ std::string tool_usage(const std::string& program) {
          "                    proven against the mapping on every shape; without a\n"
          "                    LAYOUT, all six. Status 0 when every rule holds, 1 when\n"
          "                    one does not\n\n"
-         "LAYOUT is one of AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16;\n"
+         "LAYOUT is one of " + layout_names() + ";\n"
          "ROWS and COLUMNS are numbers from 1 to 65535 whose product is at most\n"
          "65536. A bad command line is one error line and status 2.\n";
 }

@@ -134,8 +134,15 @@ TEST_F(LayoutTool, ThePicturesInDocsAreWhatTheToolDrawsToday) {
 // replaced, and nothing is left behind by a failure.
 TEST_F(LayoutTool, WritesThePictureToWhatThePathIsAndLeavesNothingBehind) {
   const std::vector<std::string> draw{"draw", "AmpA8", "1", "8", "-o"};
-  const std::string picture = tool({"draw", "AmpA8", "1", "8", "-o", "-"}).out;
+  // In the test's own folder, so that a `-` taken for a file name is seen
+  // here and lands nowhere else.
+  const std::string picture =
+      run_child(layout_tool_program, {.arguments = {"draw", "AmpA8", "1", "8", "-o", "-"},
+                                      .argument0 = "tov-layout",
+                                      .working_directory = directory_.string()})
+          .out;
   ASSERT_TRUE(picture.starts_with("<?xml")) << picture;
+  EXPECT_TRUE(std::filesystem::is_empty(directory_)) << "-o - wrote a file";
   const auto drawn_to = [&](const std::string& target, ChildRun run = {}) {
     run.arguments = draw;
     run.arguments.push_back(target);
@@ -148,12 +155,16 @@ TEST_F(LayoutTool, WritesThePictureToWhatThePathIsAndLeavesNothingBehind) {
   };
   using Type = std::filesystem::file_type;
 
-  // A regular file and a link to one: the file is replaced, the link kept.
+  // A regular file and a link to one: the file is replaced, keeping its
+  // mode, and the link kept.
   std::ofstream(path("old.svg")) << "old";
+  const auto mode = std::filesystem::perms(0640);
+  std::filesystem::permissions(path("old.svg"), mode);
   std::filesystem::create_symlink("old.svg", path("link.svg"));
   EXPECT_EQ(drawn_to(path("link.svg")).exit_status, 0);
   EXPECT_TRUE(is(path("link.svg"), Type::symlink));
   EXPECT_EQ(file_contents(path("old.svg")), picture);
+  EXPECT_EQ(std::filesystem::status(path("old.svg")).permissions(), mode);
   // A link to nothing yet: its target is created.
   std::filesystem::create_symlink("new.svg", path("dangling.svg"));
   EXPECT_EQ(drawn_to(path("dangling.svg")).exit_status, 0);

@@ -188,7 +188,7 @@ TEST_F(JunitFormat, ReportsAreValidAgainstTheSchemaForEveryOutcome) {
     const std::filesystem::path report = directory_ / ("report-" + std::to_string(index) + ".xml");
     std::ofstream(report, std::ios::binary) << result.out;
     const ChildResult validation = run_child(
-        "/usr/bin/xmllint",
+        TOV_XMLLINT,
         {.arguments = {"--noout", "--schema", std::string(TOV_SOURCE_DIR) + "/tests/data/junit.xsd",
                        report.string()}});
     EXPECT_EQ(validation.exit_status, 0) << validation.err;

@@ -144,6 +144,7 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
       value.rlim_cur = limit;
       if (setrlimit(resource, &value) != 0) _exit(126);
     }
+    if (run.working_directory && chdir(run.working_directory->c_str()) != 0) _exit(126);
     // Standard input first, so that it cannot take the place of a closed output.
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);

@@ -26,6 +26,8 @@ struct ChildRun {
   std::map<std::string, std::string> environment;
   OutputTarget output = OutputTarget::Pipe;
   std::optional<std::string> argument0;  // default: the program's path
+  // Where the child runs; default: the test's own working directory.
+  std::optional<std::string> working_directory;
   bool no_arguments_at_all = false;      // argc == 0
   // Killed (SIGKILL) when still running after this long; what it wrote by
   // then is kept.

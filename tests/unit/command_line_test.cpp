@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/runner_error.hpp"
+#include "runner/settings/option_table.hpp"
 
 namespace {
 
@@ -107,9 +108,20 @@ TEST(CommandLine, ExperimentalSwitchNeedsTheMarkerAndOpensTheExperimentalFeature
   for (const std::string bad : {"abc", "-1", "+5", "", "18446744073709551616", "1e3"}) {
     EXPECT_EQ(error_of({"--experimental", "--shuffle-seed", bad}, marked), seed + bad + ")");
   }
-  // Without the switch every experimental option and format is refused.
+  // Without the switch every experimental option and format is refused:
+  // every option the table marks, a new one included.
   EXPECT_EQ(error_of({"--shuffle-seed", "abc"}, marked),
             "the option `--shuffle-seed` is experimental and needs `--experimental`");
+  for (const auto& option : tov::option_table) {
+    if (option.shown != tov::OptionShown::AsExperimental || option.id == tov::OptionId::Experimental) {
+      continue;
+    }
+    const std::string name = "--" + std::string(option.long_name);
+    std::vector<std::string> arguments{name};
+    if (!option.hint.empty()) arguments.push_back("1");
+    EXPECT_EQ(error_of(arguments, marked),
+              "the option `" + name + "` is experimental and needs `--experimental`");
+  }
   marked.experimental = "yes";
   EXPECT_EQ(error_of({"--experimental"}, marked),
             "the option `--experimental` is only accepted while TOV_EXPERIMENTAL=1 is set");

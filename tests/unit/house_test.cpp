@@ -14,8 +14,8 @@
 namespace {
 
 // The folders of src/runner in the order of a run; files at its top level
-// come first (the check descriptor, the runner's error) except the one that
-// joins every step, which comes last.
+// come first (the runner's error) except the one that joins every step,
+// which comes last.
 const std::vector<std::string> run_order{"",         "terminal", "settings", "selection",
                                          "results",  "running",  "reporting"};
 const std::string joining_file = "run_check_list";

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "blocked_data/one_to_one.hpp"
-#include "layout_tool/layout_names.hpp"
+#include "blocked_data/layout_facts.hpp"
 #include "layout_tool/shape_sweep.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
@@ -86,9 +88,8 @@ TEST(LayoutIndexList, ListsSixteenIndicesToALineWithTheirElements) {
 TEST(LayoutVerdict, NamesCollisionsMissingElementsAndPairsOutsideTheMatrix) {
   EXPECT_TRUE(layout_tool::verify(map_buffer({BlockLayout::AmpA8, 128, 32})).bijection);
 
-  const auto duplicating = [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns,
-                              std::uint16_t linear) {
-    return blocked_data::block_coordinates(layout, rows, columns, linear % 2 == 1 ? linear - 1 : linear);
+  const auto duplicating = [](BlockLayout layout, std::uint16_t rows, std::uint16_t linear) {
+    return blocked_data::map_index(layout, rows, linear % 2 == 1 ? linear - 1 : linear);
   };
   const auto duplicated = layout_tool::verify(map_buffer({BlockLayout::AmpA8, 2, 8}, duplicating));
   EXPECT_FALSE(duplicated.bijection);
@@ -106,10 +107,9 @@ TEST(LayoutVerdict, NamesCollisionsMissingElementsAndPairsOutsideTheMatrix) {
             "    (0, 1)\n    (0, 3)\n    (0, 5)\n    (0, 7)\n    (1, 1)\n"
             "    and 3 more\n");
 
-  const auto leaving = [](BlockLayout layout, std::uint16_t rows, std::uint16_t columns,
-                          std::uint16_t linear) {
-    if (linear == 3) return Coordinates{0, 64};
-    return blocked_data::block_coordinates(layout, rows, columns, linear);
+  const auto leaving = [](BlockLayout layout, std::uint16_t rows, std::uint16_t linear) {
+    if (linear == 3) return std::optional(blocked_data::Mapped{Coordinates{0, 64}});
+    return blocked_data::map_index(layout, rows, linear);
   };
   EXPECT_EQ(layout_tool::verify(map_buffer({BlockLayout::AmpC16, 1, 16}, leaving)).text,
             "AmpC16, 1 row x 16 columns: not a bijection\n"
@@ -176,23 +176,59 @@ TEST(OneToOneRule, AgreesWithHandWorkedShapesAndWithTheMappingOnEach) {
   EXPECT_FALSE(blocked_data::stores_one_to_one(BlockLayout::AmpA8, 257, 256));  // 65792 elements
 }
 
+// The rule in words, as `tov-layout shapes` and the README give it.
+TEST(OneToOneRule, IsWordedForEachLayout) {
+  const std::string past_groups = "16k + 1, 16k + 2, 16k + 14 or 16k + 15 columns";
+  const std::vector<std::pair<BlockLayout, std::string>> texts{
+      {BlockLayout::AmpA8, "one row, or at most 8191 rows and a multiple of 8 columns"},
+      {BlockLayout::AmpA16, "one row, or at most 4095 rows and a multiple of 16 columns"},
+      {BlockLayout::AmpB8x16,
+       "a multiple of 8 rows and a multiple of 16 columns, or 8 rows and " + past_groups},
+      {BlockLayout::AmpB16x16,
+       "a multiple of 16 rows and a multiple of 16 columns, or 16 rows and " + past_groups},
+      {BlockLayout::AmpC16,
+       "at most 4095 rows and a multiple of 16 columns, or one row and " + past_groups},
+      {BlockLayout::AmpC16F16,
+       "at most 4095 rows and a multiple of 16 columns, or one row and " + past_groups},
+  };
+  for (const auto& [layout, text] : texts) EXPECT_EQ(blocked_data::one_to_one_rule(layout), text);
+  EXPECT_EQ(blocked_data::one_to_one_rule(static_cast<BlockLayout>(6)), "none");
+}
+
 // The sweep's one walk per row count against a walk of every shape on its
 // own, for every shape of up to 300 elements.
 TEST(ShapeSweep, DecidesEachShapeAsAWalkOfThatShapeAlone) {
   constexpr std::size_t bound = 300;
-  for (const auto& [name, layout] : layout_tool::layouts) {
-    SCOPED_TRACE(std::string(name));
+  for (const auto& facts : blocked_data::layout_facts) {
+    const auto layout = facts.layout;
+    SCOPED_TRACE(std::string(facts.name));
     const auto sweep = layout_tool::sweep_shapes(layout, bound, 2);
     ASSERT_EQ(sweep.one_to_one.size(), bound - 1);
     std::uint64_t naive_calls = 0;
+    std::uint64_t walk_calls = 0;
     for (std::uint16_t rows = 1; rows < bound; ++rows) {
-      ASSERT_EQ(sweep.one_to_one[rows - 1].size(), layout_tool::largest_column_count(rows, bound));
+      const std::uint16_t widest = layout_tool::largest_column_count(rows, bound);
+      ASSERT_EQ(sweep.one_to_one[rows - 1].size(), widest);
+      // A walk maps up to the first index that breaks every longer prefix:
+      // a guard, a pair outside the widest matrix, a pair seen before.
+      const auto map = map_buffer({layout, rows, widest});
+      std::set<Coordinates> seen;
+      std::size_t mapped = map.failure ? map.failed_index + 1 : map.pairs.size();
+      for (std::size_t index = 0; index < map.pairs.size(); ++index) {
+        const Coordinates pair = map.pairs[index];
+        if (pair.row >= rows || pair.column >= widest || !seen.insert(pair).second) {
+          mapped = index + 1;
+          break;
+        }
+      }
+      walk_calls += mapped;
       for (std::uint16_t columns = 1; columns <= sweep.one_to_one[rows - 1].size(); ++columns) {
         naive_calls += std::uint64_t{rows} * columns;
         const bool alone = layout_tool::verify(map_buffer({layout, rows, columns})).bijection;
         ASSERT_EQ(sweep.one_to_one[rows - 1][columns - 1], alone) << rows << " x " << columns;
       }
     }
+    EXPECT_EQ(sweep.mapping_calls, walk_calls);
     EXPECT_LT(sweep.mapping_calls * 10, naive_calls);
   }
 }

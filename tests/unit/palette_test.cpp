@@ -11,11 +11,9 @@ using tov::Colour;
 using tov::Palette;
 using tov::TerminalDescription;
 
+// The built-in eight colours, with a padded reset and the optional resets.
 TerminalDescription eight_colours() {
-  TerminalDescription description;
-  description.colors = 8;
-  description.setaf = "\x1b[3%p1%dm";
-  description.setab = "\x1b[4%p1%dm";
+  TerminalDescription description = tov::eight_colour_description();
   description.sgr0 = "\x1b[0m$<2>";
   description.sgr = "\x1b[%?%p1%t7;%;m";
   description.op = "\x1b[39;49m";

@@ -15,12 +15,7 @@ using tov::RunSettings;
 
 std::optional<tov::TerminalDescription> eight_colour_terminal(const std::optional<std::string>&,
                                                               const std::optional<std::string>&) {
-  tov::TerminalDescription description;
-  description.colors = 8;
-  description.setaf = "\x1b[3%p1%dm";
-  description.setab = "\x1b[4%p1%dm";
-  description.sgr0 = "\x1b[0m";
-  return description;
+  return tov::eight_colour_description();
 }
 
 std::optional<tov::TerminalDescription> no_terminal(const std::optional<std::string>&,

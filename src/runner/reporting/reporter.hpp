@@ -23,21 +23,14 @@ class Reporter final : public EventSink {
   // Closes the files opened for the report; throws RunnerError as a write does.
   void close();
 
-  void report(const CheckStarted& event) override { write(event); }
-  void report(const CheckFinished& event) override { write(event); }
-  void report(const CheckRunningLong& event) override { write(event); }
-  void report(const RunStarted& event) { write(event); }
-  void report(const RunFinished& event) { write(event); }
-  void report(const CheckListed& event) { write(event); }
-  void report(const ListingFinished& event) { write(event); }
-
   void hold() override { holding_ = true; }
   // Writes what was held; throws RunnerError as a write does.
   void release() override;
 
- private:
+  // Any event ReportFormat takes, written the same way; the scheduler's
+  // arrive through EventSink.
   template <typename Event>
-  void write(const Event& event) {
+  void report(const Event& event) {
     for (auto& destination : destinations_) {
       const std::string text = destination.format->on(event);
       if (text.empty()) continue;
@@ -48,7 +41,11 @@ class Reporter final : public EventSink {
       }
     }
   }
+  void report(const CheckStarted& event) override { report<>(event); }
+  void report(const CheckFinished& event) override { report<>(event); }
+  void report(const CheckRunningLong& event) override { report<>(event); }
 
+ private:
   struct Destination {
     std::unique_ptr<ReportFormat> format;
     OutputFile file;

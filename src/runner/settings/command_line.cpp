@@ -141,10 +141,12 @@ void reject_experimental_options(const Scan& scan, const RunnerEnvironment& envi
     fail("the option `--experimental` is only accepted while TOV_EXPERIMENTAL=1 is set");
   }
   if (switch_on) return;
-  for (const OptionId id : {OptionId::ReportTime, OptionId::Shuffle, OptionId::ShuffleSeed}) {
-    if (scan.given(id)) {
-      const std::string name(option_definition(id).long_name);
-      fail(experimental_refusal("the option `--" + name + "`"));
+  // The table's mark is the one list of experimental options; the switch
+  // carries it too, to be shown among them.
+  for (const auto& option : option_table) {
+    if (option.shown == OptionShown::AsExperimental && option.id != OptionId::Experimental &&
+        scan.given(option.id)) {
+      fail(experimental_refusal("the option `--" + std::string(option.long_name) + "`"));
     }
   }
 }

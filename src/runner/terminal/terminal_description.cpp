@@ -92,7 +92,9 @@ std::optional<TerminalDescription> read_terminal_database(const std::string& nam
   return description;
 }
 
-TerminalDescription mintty_description() {
+}  // namespace
+
+TerminalDescription eight_colour_description() {
   TerminalDescription description;
   description.colors = 8;
   description.setaf = "\x1b[3%p1%dm";
@@ -101,13 +103,11 @@ TerminalDescription mintty_description() {
   return description;
 }
 
-}  // namespace
-
 std::optional<TerminalDescription> find_terminal_description(
     const std::optional<std::string>& term, const std::optional<std::string>& msyscon) {
   if (!term) return std::nullopt;
   if (auto description = read_terminal_database(*term)) return description;
-  if (msyscon == "mintty.exe") return mintty_description();
+  if (msyscon == "mintty.exe") return eight_colour_description();
   return std::nullopt;
 }
 

@@ -16,6 +16,9 @@ struct TerminalDescription {
   std::optional<std::string> op;
 };
 
+// Eight ANSI colours and a reset: the built-in description for mintty.
+TerminalDescription eight_colour_description();
+
 // The description `term` (TERM) names in the terminal database, or the
 // built-in one for mintty when `msyscon` (MSYSCON) is "mintty.exe" and TERM
 // names none that can be read.
