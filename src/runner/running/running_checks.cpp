@@ -44,7 +44,7 @@ class SignalSafeLock {
 
  private:
   static thread_local sigset_t mask_before_lock;
-  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+  std::atomic_flag flag_;  // clear: C++20 initialises it so
 };
 
 thread_local sigset_t SignalSafeLock::mask_before_lock;
