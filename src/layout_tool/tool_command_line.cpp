@@ -1,6 +1,9 @@
 #include "layout_tool/tool_command_line.hpp"
 
+#include <variant>
+
 #include "blocked_data/layout_facts.hpp"
+#include "text/decimal_count.hpp"
 
 namespace layout_tool {
 namespace {
@@ -9,13 +12,14 @@ namespace {
 constexpr std::size_t largest_buffer = 65536;
 
 std::uint16_t count_argument(const std::string& what, const std::string& text) {
-  const bool digits_only = !text.empty() && text.size() <= 5 &&
-                           text.find_first_not_of("0123456789") == std::string::npos;
-  const unsigned long value = digits_only ? std::stoul(text) : 0;
-  if (value < 1 || value > 65535) {
+  // No sign, and no more digits than 65535 has (leading zeros included).
+  const bool plain_digits = !text.starts_with('+') && text.size() <= 5;
+  const auto parsed = tov::parse_count(text);
+  const auto* const value = std::get_if<std::size_t>(&parsed);
+  if (!plain_digits || value == nullptr || *value < 1 || *value > 65535) {
     throw UsageError(what + " must be a decimal number from 1 to 65535 (was `" + text + "`)");
   }
-  return static_cast<std::uint16_t>(value);
+  return static_cast<std::uint16_t>(*value);
 }
 
 // "AmpA8, AmpA16, ...".

@@ -2,7 +2,7 @@
 
 #include "check_failure/failure_report.hpp"
 #include "process/raw_output.hpp"
-#include "runner/settings/decimal_count.hpp"
+#include "text/decimal_count.hpp"
 #include "text/utf8.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "runner/runner_error.hpp"
-#include "runner/settings/decimal_count.hpp"
+#include "text/decimal_count.hpp"
 #include "runner/settings/option_table.hpp"
 #include "text/utf8.hpp"
 

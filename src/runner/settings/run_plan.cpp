@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "process/processors.hpp"
-#include "runner/settings/decimal_count.hpp"
+#include "text/decimal_count.hpp"
 #include "tov/check_failure.hpp"
 
 namespace tov {

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "runner/runner_error.hpp"
-#include "runner/settings/decimal_count.hpp"
+#include "text/decimal_count.hpp"
 
 namespace tov {
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/settings/decimal_count.hpp"
+#include "text/decimal_count.hpp"
 
 #include <limits>
 
