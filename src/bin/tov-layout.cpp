@@ -33,7 +33,7 @@ std::size_t output_width() {
 }
 
 int fail(const std::string& message, int status) {
-  (void)tov::write_all(tov::standard_error_fd, "error: " + message + "\n");
+  tov::write_best_effort(tov::standard_error_fd, "error: " + message + "\n");
   return status;
 }
 
@@ -100,7 +100,8 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
 // Async-signal-safe: one write, then the signal's own ending.
 void on_cpu_time_limit(int signal) {
   constexpr char line[] = "error: the CPU time limit (RLIMIT_CPU) was reached\n";
-  (void)!::write(tov::standard_error_fd, line, sizeof line - 1);
+  // The process ends next: a failed write has no one to tell.
+  [[maybe_unused]] const auto written = ::write(tov::standard_error_fd, line, sizeof line - 1);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }

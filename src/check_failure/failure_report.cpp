@@ -69,11 +69,11 @@ void write_failure_report_to_standard_error(std::string_view message,
   // a failed write has nowhere left to be reported.
   const std::string joined = concatenate(header);
   if (joined.size() <= single_write_limit) {
-    (void)write_all(standard_error_fd, joined);
+    write_best_effort(standard_error_fd, joined);
   } else {
-    for (const auto& piece : header) (void)write_all(standard_error_fd, piece);
+    for (const auto& piece : header) write_best_effort(standard_error_fd, piece);
   }
-  if (!trailer.empty()) (void)write_all(standard_error_fd, trailer);
+  if (!trailer.empty()) write_best_effort(standard_error_fd, trailer);
 }
 
 void write_failure_report(std::string_view message, const SourceLocation& location) {

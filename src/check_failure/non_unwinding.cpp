@@ -40,9 +40,9 @@ void write_captured_output() noexcept {
   const CaptureHandle capture = current_capture();
   if (!capture) return;
   for (const std::string& piece : capture->take_pieces()) {
-    (void)write_all(standard_output_fd, piece);
+    write_best_effort(standard_output_fd, piece);
   }
-  (void)write_all(standard_output_fd, unfinished_printed_line());
+  write_best_effort(standard_output_fd, unfinished_printed_line());
 }
 
 }  // namespace
@@ -60,11 +60,11 @@ void abort_non_unwinding(std::string_view message, const SourceLocation& locatio
     write_failure_report_to_standard_error(message, location);
   } catch (...) {
     // No memory for the report's text: its message alone.
-    (void)write_all(standard_error_fd, "\n");
-    (void)write_all(standard_error_fd, message);
-    (void)write_all(standard_error_fd, "\n");
+    write_best_effort(standard_error_fd, "\n");
+    write_best_effort(standard_error_fd, message);
+    write_best_effort(standard_error_fd, "\n");
   }
-  (void)write_all(standard_error_fd, "thread caused non-unwinding panic. aborting.\n");
+  write_best_effort(standard_error_fd, "thread caused non-unwinding panic. aborting.\n");
   std::abort();
 }
 

@@ -24,9 +24,8 @@ class NamedThread {
  public:
   // Starts `body` on a thread named `name` (cut to the OS's limit where the
   // OS sees it), or returns the system's error.
-  static std::variant<NamedThread, std::error_code> start(std::string name,
-                                                          std::size_t stack_size,
-                                                          std::function<void()> body);
+  [[nodiscard]] static std::variant<NamedThread, std::error_code> start(
+      std::string name, std::size_t stack_size, std::function<void()> body);
 
   // Gives the calling named thread a new name, for the OS and for failure
   // reports; `name` must stay valid until the next.

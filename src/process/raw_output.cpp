@@ -51,6 +51,10 @@ std::error_code write_all(int fd, std::string_view bytes) noexcept {
   return {};
 }
 
+void write_best_effort(int fd, std::string_view bytes) noexcept {
+  [[maybe_unused]] const std::error_code dropped = write_all(fd, bytes);
+}
+
 std::variant<int, std::error_code> open_for_writing(const char* path, int flags,
                                                     unsigned mode) noexcept {
   const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags, mode);

@@ -34,17 +34,21 @@ void flush_c_standard_output_if_free() noexcept;
 
 // Writes all of `bytes` to `fd`, retrying short and interrupted writes and
 // waiting while a non-blocking descriptor is full.
-std::error_code write_all(int fd, std::string_view bytes) noexcept;
+[[nodiscard]] std::error_code write_all(int fd, std::string_view bytes) noexcept;
+
+// write_all for last words: a report on standard error, or output written as
+// the process ends, where a failed write has nowhere left to be told.
+void write_best_effort(int fd, std::string_view bytes) noexcept;
 
 // Opens `path` for writing, as open(2) with O_WRONLY, O_CLOEXEC and `flags`,
 // except that a FIFO nobody reads is an error at once (ENXIO) instead of a
 // wait for ever; writes to what it returns block as usual. Returns the
 // descriptor, or the system's error.
-std::variant<int, std::error_code> open_for_writing(const char* path, int flags = 0,
-                                                    unsigned mode = 0666) noexcept;
+[[nodiscard]] std::variant<int, std::error_code> open_for_writing(const char* path,
+                                                                  int flags = 0, unsigned mode = 0666) noexcept;
 
 // errno as an error code.
-std::error_code last_system_error() noexcept;
+[[nodiscard]] std::error_code last_system_error() noexcept;
 
 // "Broken pipe (os error 32)": how system errors read in diagnostics.
 std::string describe_system_error(std::error_code error);

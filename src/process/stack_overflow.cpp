@@ -28,7 +28,8 @@ thread_local std::uintptr_t overflow_low = 0;
 thread_local std::uintptr_t overflow_high = 0;
 
 void write_raw(std::string_view text) noexcept {
-  (void)!::write(standard_error_fd, text.data(), text.size());
+  // The process ends next: a failed write has no one to tell.
+  [[maybe_unused]] const auto written = ::write(standard_error_fd, text.data(), text.size());
 }
 
 void on_fault(int signal, siginfo_t* info, void*) {

@@ -16,6 +16,6 @@ namespace tov {
 // - anything else (a device, a FIFO, a socket) is opened and written as it
 //   is, never replaced; a FIFO with no reader is an error, not a wait.
 // No temporary file survives a failure. Returns the system's error.
-std::error_code write_whole_file(const std::string& path, std::string_view text);
+[[nodiscard]] std::error_code write_whole_file(const std::string& path, std::string_view text);
 
 }  // namespace tov

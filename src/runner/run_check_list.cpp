@@ -121,7 +121,7 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
     if (settings.log_file) {
       // No line end, on purpose: an error that follows (a log file that
       // cannot be opened) continues this line, as scripts expect.
-      (void)write_all(standard_error_fd, "warning: `--logfile` is deprecated");
+      write_best_effort(standard_error_fd, "warning: `--logfile` is deprecated");
     }
     if (settings.list_only) {
       list_checks(list, settings, engine.shard);
@@ -131,7 +131,7 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
   } catch (const RunnerError& error) {
     std::fflush(stdout);  // _Exit would drop what the checks printed with C stdio
     std::lock_guard lock(output_mutex());
-    (void)write_all(standard_error_fd, "error: " + std::string(error.what()) + "\n");
+    write_best_effort(standard_error_fd, "error: " + std::string(error.what()) + "\n");
     std::_Exit(failure_status);
   } catch (const CheckFailure&) {
     std::fflush(stdout);

@@ -15,6 +15,6 @@ struct CountParseError {
 
 // Decimal digits, optionally after one "+", fitting 64 bits. Zero parses;
 // callers decide what it means.
-std::variant<std::size_t, CountParseError> parse_count(std::string_view text);
+[[nodiscard]] std::variant<std::size_t, CountParseError> parse_count(std::string_view text);
 
 }  // namespace tov
