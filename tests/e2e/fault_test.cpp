@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
 
 std::string passing_alone(const std::string& check) {
   return "\nrunning 1 test\ntest " + check + " ... ok\n" +
-         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 12 filtered out");
+         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 13 filtered out");
 }
 
 std::map<std::string, std::string> path_only() {
@@ -132,9 +132,25 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
     EXPECT_NE(out.find("---- " + test.check + " stdout ----\n"), std::string::npos) << out;
     EXPECT_NE(out.find(test.report), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with(
-        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 12 filtered out")))
+        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 13 filtered out")))
         << out;
   }
+}
+
+// The line a check had half printed when it aborted is written as it stands:
+// no line end is added after it, and the report goes to standard error.
+TEST(Abort, AHalfPrintedLineIsWrittenAsItStandsBeforeTheReport) {
+  const std::string check = "faults::prints_unfinished_line_then_aborts";
+  const ChildResult result = run_faults({"--ignored", "--exact", check, "--test-threads", "2"});
+  EXPECT_EQ(result.signal, SIGABRT);
+  EXPECT_EQ(normalised(result.out), "\nrunning 1 test\nan unfinished line");
+  const std::string err = normalised(result.err);
+  EXPECT_TRUE(err.starts_with("\nthread '" + check + "' (<tid>) panicked at "
+                              "src/check_failure/non_unwinding.cpp:"))
+      << err;
+  EXPECT_TRUE(err.ends_with(":\nuncaught exception of type std::runtime_error: cannot unwind\n" +
+                            stack_trace_note + "thread caused non-unwinding panic. aborting.\n"))
+      << err;
 }
 
 // Five threads print 2000 lines each, each line in five pieces, to one
