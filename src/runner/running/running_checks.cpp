@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,34 +21,48 @@
 namespace tov {
 namespace {
 
-// A lock the termination handler may take too: a spin on an atomic flag, held
-// only with SIGTERM blocked on the holding thread, so that the handler never
-// waits for the thread it interrupted.
+void write_termination_notice(int signal) noexcept;
+
+// A lock the termination handler may take too: a spin on an atomic flag. A
+// handler that interrupts the thread holding it (or taking or leaving it)
+// must not wait for that thread: it leaves the notice pending, and the thread
+// writes it as soon as it lets the lock go. No system call on the way, as
+// blocking the signal around the lock would need.
 class SignalSafeLock {
  public:
   void lock() noexcept {
-    sigset_t termination;
-    sigemptyset(&termination);
-    sigaddset(&termination, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &termination, &mask_before_lock);
+    holding = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     spin();
   }
   void unlock() noexcept {
     release();
-    pthread_sigmask(SIG_SETMASK, &mask_before_lock, nullptr);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    holding = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (notice_pending != 0) write_termination_notice(SIGTERM);
   }
-  // For the handler, which runs with SIGTERM blocked already.
+  // For the handler: false when its own thread may hold the lock, the notice
+  // then pending until that thread lets it go.
+  static bool handler_may_spin() noexcept {
+    if (holding == 0) return true;
+    notice_pending = 1;
+    return false;
+  }
   void spin() noexcept {
     while (flag_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   }
   void release() noexcept { flag_.clear(std::memory_order_release); }
 
  private:
-  static thread_local sigset_t mask_before_lock;
+  // Trivially destructible and constant-initialised: no per-thread clean-up.
+  static thread_local volatile std::sig_atomic_t holding;
+  static thread_local volatile std::sig_atomic_t notice_pending;
   std::atomic_flag flag_;  // clear: C++20 initialises it so
 };
 
-thread_local sigset_t SignalSafeLock::mask_before_lock;
+thread_local volatile std::sig_atomic_t SignalSafeLock::holding = 0;
+thread_local volatile std::sig_atomic_t SignalSafeLock::notice_pending = 0;
 
 struct Running {
   SignalSafeLock lock;
@@ -126,7 +141,7 @@ class FixedLine {
 };
 
 // Async-signal-safe: no allocation, no lock another signal could hold.
-void on_termination(int signal) {
+void write_termination_notice(int signal) noexcept {
   static FixedLine line;
   auto& state = running();
   state.lock.spin();
@@ -143,8 +158,12 @@ void on_termination(int signal) {
   state.lock.release();
   (void)write_all(standard_error_fd, line.finished());
   // The disposition is the default again (SA_RESETHAND): the signal, pending
-  // until this handler returns, ends the process as it would have.
+  // until the handler returns, ends the process as it would have.
   raise(signal);
+}
+
+void on_termination(int signal) {
+  if (SignalSafeLock::handler_may_spin()) write_termination_notice(signal);
 }
 
 }  // namespace
