@@ -5,8 +5,8 @@
 
 namespace tov {
 namespace {
-thread_local CaptureHandle thread_capture;
-thread_local std::string unfinished_line;
+// The innermost scope on this thread, or none.
+thread_local CaptureScope* current_scope = nullptr;
 }  // namespace
 
 void CaptureBuffer::append(std::string_view bytes) {
@@ -29,32 +29,45 @@ std::string CaptureBuffer::take() {
   return std::accumulate(pieces.begin(), pieces.end(), std::string());
 }
 
-CaptureHandle current_capture() noexcept { return thread_capture; }
-
-CaptureHandle exchange_current_capture(CaptureHandle capture) noexcept {
+CaptureScope::CaptureScope(CaptureHandle capture) noexcept
+    : capture_(std::move(capture)), previous_(current_scope) {
   flush_printed_line();
-  return std::exchange(thread_capture, std::move(capture));
+  current_scope = this;
+}
+
+CaptureScope::~CaptureScope() {
+  flush_printed_line();
+  current_scope = previous_;
+}
+
+CaptureHandle current_capture() noexcept {
+  return current_scope ? current_scope->capture_ : nullptr;
 }
 
 bool capture_printed(std::string_view bytes) {
-  if (!thread_capture) return false;
+  if (!current_scope || !current_scope->capture_) return false;
+  std::string& unfinished_line = current_scope->unfinished_line_;
   const std::size_t last_line_end = bytes.rfind('\n');
   if (last_line_end == std::string_view::npos) {
     unfinished_line.append(bytes);
     return true;
   }
   unfinished_line.append(bytes.substr(0, last_line_end + 1));
-  thread_capture->append(unfinished_line);
+  current_scope->capture_->append(unfinished_line);
   unfinished_line.assign(bytes.substr(last_line_end + 1));
   return true;
 }
 
 void flush_printed_line() {
-  if (!thread_capture || unfinished_line.empty()) return;
-  thread_capture->append(unfinished_line);
-  unfinished_line.clear();
+  if (!current_scope || !current_scope->capture_ || current_scope->unfinished_line_.empty()) {
+    return;
+  }
+  current_scope->capture_->append(current_scope->unfinished_line_);
+  current_scope->unfinished_line_.clear();
 }
 
-std::string_view unfinished_printed_line() noexcept { return unfinished_line; }
+std::string_view unfinished_printed_line() noexcept {
+  return current_scope ? std::string_view(current_scope->unfinished_line_) : std::string_view();
+}
 
 }  // namespace tov

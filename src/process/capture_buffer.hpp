@@ -29,9 +29,6 @@ class CaptureBuffer {
 using CaptureHandle = std::shared_ptr<CaptureBuffer>;
 
 CaptureHandle current_capture() noexcept;
-// Installs `capture` (or none) on this thread and returns what was there,
-// after handing the old one this thread's unfinished line.
-CaptureHandle exchange_current_capture(CaptureHandle capture) noexcept;
 
 // Captures what the calling thread prints, when it has a capture buffer
 // (false when it has none). Whole lines reach the buffer at once, so the
@@ -44,17 +41,26 @@ void flush_printed_line();
 // The calling thread's unfinished line, left where it is.
 std::string_view unfinished_printed_line() noexcept;
 
-// Directs this thread's captured output into `capture` for the scope's life.
+// Directs this thread's captured output into `capture` (or nowhere) for the
+// scope's life, the thread's unfinished line handed to the capture it had
+// before. The scope holds the capture and the line, so the thread keeps
+// only a pointer to it, which needs no clean-up when the thread ends.
 class CaptureScope {
  public:
-  explicit CaptureScope(CaptureHandle capture) noexcept
-      : previous_(exchange_current_capture(std::move(capture))) {}
-  ~CaptureScope() { exchange_current_capture(std::move(previous_)); }
+  explicit CaptureScope(CaptureHandle capture) noexcept;
+  ~CaptureScope();
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
 
  private:
-  CaptureHandle previous_;
+  friend CaptureHandle current_capture() noexcept;
+  friend bool capture_printed(std::string_view bytes);
+  friend void flush_printed_line();
+  friend std::string_view unfinished_printed_line() noexcept;
+
+  CaptureHandle capture_;
+  CaptureScope* previous_;
+  std::string unfinished_line_;
 };
 
 }  // namespace tov
