@@ -153,6 +153,41 @@ TEST(Abort, AHalfPrintedLineIsWrittenAsItStandsBeforeTheReport) {
       << err;
 }
 
+// A check's pthread_exit ends the reused worker it ran on: it fails as on a
+// thread of its own, and the checks after it still run, on a worker started
+// in its place (twice in a row, one thread). One thread at a time the report
+// is the same as with a thread per check.
+TEST(ThreadExit, OnReusedWorkersTheCheckFailsAndTheChecksAfterItRun) {
+  const std::vector<std::string> checks{"faults::calls_pthread_exit",
+                                        "faults::calls_pthread_exit_inside_check_throws",
+                                        "faults::passes"};
+  const std::map<std::string, std::string> reused{{"FAULT_REUSE_WORKERS", "1"}};
+  for (const std::string threads : {"1", "2"}) {
+    SCOPED_TRACE(threads + " threads");
+    std::vector<std::string> arguments{"--test-threads", threads, "--exact"};
+    arguments.insert(arguments.end(), checks.begin(), checks.end());
+    const ChildResult result = run_faults(arguments, {.environment = reused});
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_EQ(result.exit_status, failure_status);
+    const std::string out = normalised(result.out);
+    EXPECT_NE(out.find("test faults::calls_pthread_exit ... FAILED\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("test faults::calls_pthread_exit_inside_check_throws ... FAILED\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("test faults::passes ... ok\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("the thread of `faults::calls_pthread_exit` exited (pthread_exit) "
+                       "before the check returned\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(out.ends_with(
+        summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; 11 filtered out")))
+        << out;
+    if (threads == "1") {
+      EXPECT_EQ(out, normalised(run_faults(arguments).out));
+    }
+  }
+}
+
 // Five threads print 2000 lines each, each line in five pieces, to one
 // stream, all at once; std::cerr flushes after every piece.
 TEST(WholeLines, EveryLineOfEveryThreadArrivesWholeOnEveryStream) {

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "check_failure/check_context.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/failure_watch.hpp"
-#include "process/capture_buffer.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
 
@@ -100,11 +98,16 @@ CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
 
 }  // namespace
 
-CompletedCheck invoke_check(const SelectedCheck& check, bool capture,
+CheckSetting prepare_check(const SelectedCheck& check, bool capture) {
+  return {capture ? std::make_shared<CaptureBuffer>() : nullptr,
+          std::make_shared<CheckContext>(check.descriptor->name)};
+}
+
+CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& setting,
                             const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
   const auto started = std::chrono::steady_clock::now();
-  const CaptureHandle buffer = capture ? std::make_shared<CaptureBuffer>() : nullptr;
-  const auto context = std::make_shared<CheckContext>(check.descriptor->name);
+  const CaptureHandle& buffer = setting.capture;
+  const CheckContextHandle& context = setting.context;
   EntryEnding ending{EntryEnding::Kind::Returned, {}};
   try {
     const RunningCheck running(check.descriptor->name);

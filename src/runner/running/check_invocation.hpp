@@ -2,18 +2,29 @@
 
 #include <functional>
 
+#include "check_failure/check_context.hpp"
+#include "process/capture_buffer.hpp"
 #include "runner/results/check_result.hpp"
 
 namespace tov {
 
-// Calls `check`'s entry function on the calling thread, with its output
-// captured when `capture` is set, and judges the result by its should-fail
+// What a check's run allocates, made by the thread that hands the check
+// over: a thread that never calls malloc ends without an arena to clean up.
+struct CheckSetting {
+  CaptureHandle capture;  // none when output is not captured
+  CheckContextHandle context;
+};
+
+CheckSetting prepare_check(const SelectedCheck& check, bool capture);
+
+// Calls `check`'s entry function on the calling thread, in `setting` (its
+// output captured when that has a capture buffer), and judges the result by its should-fail
 // mode. Every failure and exception is caught here, except the unwinding of
 // pthread_exit, which must go on: the check's thread ending so fails the
 // check, whose result `deliver_before_thread_exit` receives before the
 // unwinding leaves.
 CompletedCheck invoke_check(
-    const SelectedCheck& check, bool capture,
+    const SelectedCheck& check, const CheckSetting& setting,
     const std::function<void(CompletedCheck)>& deliver_before_thread_exit = {});
 
 }  // namespace tov

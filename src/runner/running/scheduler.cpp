@@ -99,11 +99,11 @@ class Scheduler {
       // early on an error has somewhere to send its result.
       auto started = NamedThread::start(
           std::string(check.descriptor->name), plan_.stack_size,
-          [channel = channel_, check, index, capture = plan_.capture] {
+          [channel = channel_, check, index, setting = prepare_check(check, plan_.capture)] {
             const auto send = [&](CompletedCheck completed) {
               channel->send({index, std::move(completed)});
             };
-            send(invoke_check(check, capture, send));
+            send(invoke_check(check, setting, send));
           });
       if (auto* failed = std::get_if<std::error_code>(&started)) {
         error = *failed;
@@ -115,7 +115,7 @@ class Scheduler {
       if (error.value() == EAGAIN) {
         // On this thread for want of another, guarded as a worker is.
         const StackOverflowGuard guard;
-        return invoke_check(check, plan_.capture);
+        return invoke_check(check, prepare_check(check, plan_.capture));
       }
       raise_failure("failed to spawn thread to run test: " + describe_system_error(error));
     }

@@ -16,6 +16,7 @@ struct WorkerPool::Queue {
   struct Waiting {
     SelectedCheck check;
     std::size_t index;
+    CheckSetting setting;
   };
 
   explicit Queue(std::size_t checks) : started(checks) {}
@@ -24,6 +25,8 @@ struct WorkerPool::Queue {
   std::condition_variable changed;
   std::deque<Waiting> waiting;
   bool stopping = false;
+  // Workers started in place of those a check ended (pthread_exit).
+  std::vector<NamedThread> replacements;
   // Clock ticks when each check was taken, 0 until then.
   std::vector<std::atomic<std::chrono::steady_clock::rep>> started;
 
@@ -32,13 +35,43 @@ struct WorkerPool::Queue {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return !waiting.empty() || stopping; });
     if (waiting.empty()) return std::nullopt;
-    Waiting taken = waiting.front();
+    Waiting taken = std::move(waiting.front());
     waiting.pop_front();
     started[taken.index].store(std::chrono::steady_clock::now().time_since_epoch().count(),
                                std::memory_order_relaxed);
     return taken;
   }
 };
+
+namespace {
+
+// Starts a worker that takes checks from `queue` until it stops. A check
+// that ends its worker's thread (pthread_exit) has the worker replaced
+// before its result is sent, so the checks still waiting are run.
+std::variant<NamedThread, std::error_code> start_worker(
+    const std::shared_ptr<WorkerPool::Queue>& queue,
+    const std::shared_ptr<ResultChannel>& channel, std::size_t stack_size, std::string name) {
+  return NamedThread::start(std::move(name), stack_size, [queue, channel, stack_size] {
+    while (const auto taken = queue->next()) {
+      NamedThread::rename_current(taken->check.descriptor->name);
+      const auto send = [&](CompletedCheck completed) {
+        channel->send({taken->index, std::move(completed)});
+      };
+      const auto replace_then_send = [&](CompletedCheck completed) {
+        auto replacement = start_worker(queue, channel, stack_size,
+                                        std::string(taken->check.descriptor->name));
+        if (auto* worker = std::get_if<NamedThread>(&replacement)) {
+          std::lock_guard lock(queue->mutex);
+          queue->replacements.push_back(std::move(*worker));
+        }
+        send(std::move(completed));
+      };
+      send(invoke_check(taken->check, taken->setting, replace_then_send));
+    }
+  });
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(std::shared_ptr<ResultChannel> channel, std::size_t checks,
                        std::size_t stack_size, bool capture)
@@ -57,23 +90,13 @@ std::error_code WorkerPool::run(const SelectedCheck& check, std::size_t index,
                                 std::size_t workers) {
   {
     std::lock_guard lock(queue_->mutex);
-    queue_->waiting.push_back({check, index});
+    queue_->waiting.push_back({check, index, prepare_check(check, capture_)});
   }
   queue_->changed.notify_one();
   if (workers_.size() >= workers) return {};
   // Workers share the queue and the channel, so one still running when a
   // run ends early on an error has somewhere to send its result.
-  auto started = NamedThread::start(
-      std::string(check.descriptor->name), stack_size_,
-      [queue = queue_, channel = channel_, capture = capture_] {
-        while (const auto taken = queue->next()) {
-          NamedThread::rename_current(taken->check.descriptor->name);
-          const auto send = [&](CompletedCheck completed) {
-            channel->send({taken->index, std::move(completed)});
-          };
-          send(invoke_check(taken->check, capture, send));
-        }
-      });
+  auto started = start_worker(queue_, channel_, stack_size_, std::string(check.descriptor->name));
   if (auto* error = std::get_if<std::error_code>(&started)) {
     if (!workers_.empty()) return {};  // those running take it
     std::lock_guard lock(queue_->mutex);
@@ -99,6 +122,16 @@ void WorkerPool::stop() {
   queue_->changed.notify_all();
   for (NamedThread& worker : workers_) worker.join();
   workers_.clear();
+  // A replacement may be replaced in turn while the ones before are joined.
+  for (;;) {
+    std::vector<NamedThread> replacements;
+    {
+      std::lock_guard lock(queue_->mutex);
+      replacements.swap(queue_->replacements);
+    }
+    if (replacements.empty()) return;
+    for (NamedThread& worker : replacements) worker.join();
+  }
 }
 
 }  // namespace tov

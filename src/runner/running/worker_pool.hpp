@@ -37,8 +37,9 @@ class WorkerPool {
   // Lets each worker end once no check waits, and joins it.
   void stop();
 
- private:
   struct Queue;
+
+ private:
 
   std::shared_ptr<Queue> queue_;
   std::shared_ptr<ResultChannel> channel_;
