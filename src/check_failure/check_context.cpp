@@ -6,15 +6,17 @@
 
 namespace tov {
 namespace {
-thread_local CheckContextHandle thread_context;
+thread_local CheckContextScope* current_scope = nullptr;
 }  // namespace
 
-CheckContextHandle current_check_context() noexcept { return thread_context; }
+CheckContextHandle current_check_context() noexcept {
+  return current_scope ? current_scope->context_ : nullptr;
+}
 
 CheckContextScope::CheckContextScope(CheckContextHandle context) noexcept
-    : previous_(std::exchange(thread_context, std::move(context))) {}
+    : context_(std::move(context)), previous_(std::exchange(current_scope, this)) {}
 
-CheckContextScope::~CheckContextScope() { thread_context = std::move(previous_); }
+CheckContextScope::~CheckContextScope() { current_scope = previous_; }
 
 bool handling_thread_exit() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
 

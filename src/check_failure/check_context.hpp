@@ -20,7 +20,9 @@ using CheckContextHandle = std::shared_ptr<CheckContext>;
 
 CheckContextHandle current_check_context() noexcept;
 
-// Sets the calling thread's check context for the scope's life.
+// Sets the calling thread's check context for the scope's life. The scope
+// holds it; the thread keeps only a pointer to the innermost scope, which
+// needs no clean-up when the thread ends.
 class CheckContextScope {
  public:
   explicit CheckContextScope(CheckContextHandle context) noexcept;
@@ -29,7 +31,10 @@ class CheckContextScope {
   CheckContextScope& operator=(const CheckContextScope&) = delete;
 
  private:
-  CheckContextHandle previous_;
+  friend CheckContextHandle current_check_context() noexcept;
+
+  CheckContextHandle context_;
+  CheckContextScope* previous_;
 };
 
 // Inside a catch handler: whether what is being handled is the unwinding

@@ -9,18 +9,21 @@
 #include "text/utf8.hpp"
 
 namespace tov {
-namespace {
 
-// The OS keeps 15 bytes of a thread's name.
-constexpr std::size_t os_thread_name_limit = 15;
-
-struct ThreadStart {
+struct NamedThread::Start {
   std::string name;
   std::function<void()> body;
   std::size_t stack_size;
   std::size_t guard_size;
   AlternateStack* alternate_stack;
 };
+
+void NamedThread::StartDeleter::operator()(Start* start) const noexcept { delete start; }
+
+namespace {
+
+// The OS keeps 15 bytes of a thread's name.
+constexpr std::size_t os_thread_name_limit = 15;
 
 // The name the OS has for this thread, as last set here.
 thread_local char os_name[os_thread_name_limit + 1] = {};
@@ -70,7 +73,7 @@ SpareAlternateStacks& spare_alternate_stacks() {
 void* run_named(void* argument) {
   // Close to the top of the stack, which its creator sized.
   const char top = 0;
-  const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
+  auto* const start = static_cast<NamedThread::Start*>(argument);
   NamedThread::rename_current(start->name);
   {
     const StackOverflowGuard guard(
@@ -78,7 +81,7 @@ void* run_named(void* argument) {
         *start->alternate_stack);
     start->body();
   }
-  clear_thread_name();  // its text goes with `start`
+  clear_thread_name();  // its text goes with `start`, freed once joined
   return nullptr;
 }
 
@@ -93,8 +96,8 @@ std::variant<NamedThread, std::error_code> NamedThread::start(std::string name,
   std::size_t guard_size = 0;
   pthread_attr_getguardsize(&attributes, &guard_size);
   auto alternate_stack = spare_alternate_stacks().take();
-  auto start = std::make_unique<ThreadStart>(ThreadStart{
-      std::move(name), std::move(body), stack_size, guard_size, alternate_stack.get()});
+  std::unique_ptr<Start, StartDeleter> start(
+      new Start{std::move(name), std::move(body), stack_size, guard_size, alternate_stack.get()});
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes, run_named, start.get());
   pthread_attr_destroy(&attributes);
@@ -102,8 +105,7 @@ std::variant<NamedThread, std::error_code> NamedThread::start(std::string name,
     spare_alternate_stacks().give_back(std::move(alternate_stack));
     return std::error_code(error, std::system_category());
   }
-  start.release();  // the thread owns it now
-  return NamedThread(thread, std::move(alternate_stack));
+  return NamedThread(thread, std::move(alternate_stack), std::move(start));
 }
 
 void NamedThread::rename_current(std::string_view name) {
@@ -111,26 +113,34 @@ void NamedThread::rename_current(std::string_view name) {
   set_thread_name(name);
 }
 
+NamedThread::NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,
+                         std::unique_ptr<Start, StartDeleter> start)
+    : thread_(thread), alternate_stack_(std::move(alternate_stack)), start_(std::move(start)) {}
+
 NamedThread::NamedThread(NamedThread&& other) noexcept
     : thread_(std::exchange(other.thread_, std::nullopt)),
-      alternate_stack_(std::move(other.alternate_stack_)) {}
+      alternate_stack_(std::move(other.alternate_stack_)),
+      start_(std::move(other.start_)) {}
 
 NamedThread::~NamedThread() {
   if (!thread_) return;
   pthread_detach(*thread_);
   // Still in use by a thread that may be running: left for the process's end.
   (void)alternate_stack_.release();
+  (void)start_.release();
 }
 
 void NamedThread::join() {
   pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
   spare_alternate_stacks().give_back(std::move(alternate_stack_));
+  start_.reset();
 }
 
 bool NamedThread::try_join() {
   if (pthread_tryjoin_np(*thread_, nullptr) != 0) return false;
   thread_.reset();
   spare_alternate_stacks().give_back(std::move(alternate_stack_));
+  start_.reset();
   return true;
 }
 

@@ -41,13 +41,22 @@ class NamedThread {
   // Joins the thread if it has ended; true when it had.
   bool try_join();
 
+  // What a thread is started with; only the thread and its owner see inside.
+  struct Start;
+  struct StartDeleter {
+    void operator()(Start* start) const noexcept;
+  };
+
  private:
-  NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack)
-      : thread_(thread), alternate_stack_(std::move(alternate_stack)) {}
+  NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,
+              std::unique_ptr<Start, StartDeleter> start);
 
   std::optional<pthread_t> thread_;
   // Installed on the thread until it ends, so freed only once it is joined.
   std::unique_ptr<AlternateStack> alternate_stack_;
+  // What the thread was started with, freed by the thread that joins it: a
+  // thread that never frees memory ends without malloc state to clean up.
+  std::unique_ptr<Start, StartDeleter> start_;
 };
 
 }  // namespace tov
