@@ -66,6 +66,18 @@ void set_overflow_region(std::uintptr_t low_end, std::size_t guard, std::uintptr
   overflow_high = high;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
 bool install_alternate_stack(void* memory) {
   stack_t alternate{};
   alternate.ss_sp = memory;
@@ -113,8 +125,10 @@ StackOverflowGuard::StackOverflowGuard(const KnownStack& stack, AlternateStack& 
 StackOverflowGuard::~StackOverflowGuard() {
   overflow_low = overflow_high = 0;
   // A borrowed alternate stack stays installed: its owner frees it only once
-  // this thread is gone.
-  if (!alternate_stack_) return;
+  // this thread is gone. AddressSanitizer unmaps whatever alternate stack a
+  // thread has when it ends, as if it were its own, so there it is taken
+  // down with the guard.
+  if (!alternate_stack_ && !address_sanitizer) return;
   stack_t disabled{};
   disabled.ss_flags = SS_DISABLE;
   sigaltstack(&disabled, nullptr);
