@@ -76,7 +76,10 @@ TEST_F(CTestVerdict, ATestPassesOnlyOnTheSummaryAndTheStatusTogether) {
 TEST(ExitGuard, AForkedChildsExitKeepsItsStatusAndPrintsNothing) {
   for (const std::string check : {"faults::child_calls_exit", "faults::child_calls_quick_exit"}) {
     SCOPED_TRACE(check);
-    const ChildResult result = run_faults({"--exact", check});
+    // A forked child keeps one thread: LeakSanitizer, where the build has it,
+    // would take what the others hold for leaks when the child exits.
+    const ChildResult result =
+        run_faults({"--exact", check}, {.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(normalised(result.out), passing_alone(check));

@@ -79,7 +79,12 @@ TEST_F(Discovery, RefusesAProgramWithTwoChecksOfOneName) {
                                 "\n"),
             std::string::npos)
       << discovered.err;
-  EXPECT_NE(discovered.err.find("could not list its checks"), std::string::npos);
+  // CMake wraps its message where the executable's path leaves it.
+  std::string message = discovered.err;
+  for (std::size_t wrap; (wrap = message.find("\n  ")) != std::string::npos;) {
+    message.replace(wrap, 3, " ");
+  }
+  EXPECT_NE(message.find("could not list its checks"), std::string::npos) << discovered.err;
   EXPECT_FALSE(std::filesystem::exists(path("checks.cmake")));
 }
 
