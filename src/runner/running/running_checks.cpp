@@ -100,7 +100,7 @@ void on_exit_while_running() {
   // What the checks printed with C stdio is not lost to _Exit.
   std::fflush(stdout);
   std::lock_guard output(output_mutex());
-  (void)write_all(standard_error_fd, line + "\n");
+  write_best_effort(standard_error_fd, line + "\n");
   std::_Exit(failure_status);
 }
 
@@ -156,7 +156,7 @@ void write_termination_notice(int signal) noexcept {
     }
   }
   state.lock.release();
-  (void)write_all(standard_error_fd, line.finished());
+  write_best_effort(standard_error_fd, line.finished());
   // The disposition is the default again (SA_RESETHAND): the signal, pending
   // until the handler returns, ends the process as it would have.
   raise(signal);
