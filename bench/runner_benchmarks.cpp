@@ -93,7 +93,7 @@ void create_and_join_threads(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t index = 0; index < count; ++index) {
       auto started = tov::NamedThread::start("generated::check", stack, [] {});
-      std::get<tov::NamedThread>(started).join();
+      started->join();
     }
   }
   state.counters["per_check"] = benchmark::Counter(

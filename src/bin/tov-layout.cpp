@@ -39,11 +39,12 @@ int fail(const std::string& message, int status) {
 
 // Writes `text` to standard output; false after reporting an error.
 bool write_output(const std::string& text) {
-  if (const auto error = tov::write_all(tov::standard_output_fd, text)) {
-    fail("cannot write to standard output: " + tov::describe_system_error(error), failure_status);
-    return false;
+  const auto written = tov::write_all(tov::standard_output_fd, text);
+  if (!written) {
+    fail("cannot write to standard output: " + tov::describe_system_error(written.error()),
+         failure_status);
   }
-  return true;
+  return written.has_value();
 }
 
 int run(const layout_tool::ToolCommand& command, const std::string& program) {
@@ -66,8 +67,9 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
         output = std::move(svg);
         break;
       }
-      if (const auto error = tov::write_whole_file(command.output, svg)) {
-        return fail("cannot write `" + command.output + "`: " + tov::describe_system_error(error),
+      if (const auto written = tov::write_whole_file(command.output, svg); !written) {
+        return fail("cannot write `" + command.output +
+                        "`: " + tov::describe_system_error(written.error()),
                     failure_status);
       }
       break;
@@ -116,10 +118,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXCPU, on_cpu_time_limit);
   const std::string program = argc > 0 ? argv[0] : "tov-layout";
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-  try {
-    return run(layout_tool::parse_tool_command(
-        arguments, {self_check::layout_shapes.begin(), self_check::layout_shapes.end()}), program);
-  } catch (const layout_tool::UsageError& error) {
-    return fail(error.what(), usage_status);
-  }
+  const auto command = layout_tool::parse_tool_command(
+      arguments, {self_check::layout_shapes.begin(), self_check::layout_shapes.end()});
+  if (!command) return fail(command.error(), usage_status);
+  return run(*command, program);
 }

@@ -1,23 +1,24 @@
 #include "layout_tool/tool_command_line.hpp"
 
-#include <variant>
-
 #include "blocked_data/layout_facts.hpp"
 #include "text/decimal_count.hpp"
 
 namespace layout_tool {
 namespace {
 
+tov::Unexpected<std::string> usage_error(std::string line) {
+  return tov::Unexpected<std::string>(std::move(line));
+}
+
 // The buffer index is 16 bits wide: a buffer holds at most 65536 elements.
 constexpr std::size_t largest_buffer = 65536;
 
-std::uint16_t count_argument(const std::string& what, const std::string& text) {
+Parsed<std::uint16_t> count_argument(const std::string& what, const std::string& text) {
   // No sign, and no more digits than 65535 has (leading zeros included).
   const bool plain_digits = !text.starts_with('+') && text.size() <= 5;
-  const auto parsed = tov::parse_count(text);
-  const auto* const value = std::get_if<std::size_t>(&parsed);
-  if (!plain_digits || value == nullptr || *value < 1 || *value > 65535) {
-    throw UsageError(what + " must be a decimal number from 1 to 65535 (was `" + text + "`)");
+  const auto value = tov::parse_count(text);
+  if (!plain_digits || !value || *value < 1 || *value > 65535) {
+    return usage_error(what + " must be a decimal number from 1 to 65535 (was `" + text + "`)");
   }
   return static_cast<std::uint16_t>(*value);
 }
@@ -31,45 +32,50 @@ std::string layout_names() {
   return names;
 }
 
-blocked_data::BlockLayout layout_argument(const std::string& word) {
+Parsed<blocked_data::BlockLayout> layout_argument(const std::string& word) {
   const auto* const facts = blocked_data::facts_named(word);
   if (facts == nullptr) {
-    throw UsageError("unknown layout `" + word + "`; the layouts are " + layout_names());
+    return usage_error("unknown layout `" + word + "`; the layouts are " + layout_names());
   }
   return facts->layout;
 }
 
-Shape shape_argument(const std::vector<std::string>& words) {
-  const Shape shape{layout_argument(words[0]), count_argument("ROWS", words[1]),
-                    count_argument("COLUMNS", words[2])};
+Parsed<Shape> shape_argument(const std::vector<std::string>& words) {
+  const auto layout = layout_argument(words[0]);
+  if (!layout) return usage_error(layout.error());
+  const auto rows = count_argument("ROWS", words[1]);
+  if (!rows) return usage_error(rows.error());
+  const auto columns = count_argument("COLUMNS", words[2]);
+  if (!columns) return usage_error(columns.error());
+  const Shape shape{*layout, *rows, *columns};
   if (shape.elements() > largest_buffer) {
-    throw UsageError(std::to_string(shape.rows) + " x " + std::to_string(shape.columns) + " = " +
-                     std::to_string(shape.elements()) +
-                     " elements do not fit the 16-bit buffer index (at most 65536)");
+    return usage_error(std::to_string(shape.rows) + " x " + std::to_string(shape.columns) +
+                       " = " + std::to_string(shape.elements()) +
+                       " elements do not fit the 16-bit buffer index (at most 65536)");
   }
   return shape;
 }
 
 }  // namespace
 
-ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
-                               const std::vector<Shape>& verified_by_default) {
-  if (arguments.empty()) throw UsageError("a command is missing: show, draw, verify or shapes");
+Parsed<ToolCommand> parse_tool_command(const std::vector<std::string>& arguments,
+                                       const std::vector<Shape>& verified_by_default) {
+  if (arguments.empty()) return usage_error("a command is missing: show, draw, verify or shapes");
   ToolCommand command;
   std::vector<std::string> words;
   bool output_given = false;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     if (argument == "--by-index" && arguments[0] == "show") {
-      if (command.by_index) throw UsageError("--by-index given more than once");
+      if (command.by_index) return usage_error("--by-index given more than once");
       command.by_index = true;
     } else if (argument == "-o" && arguments[0] == "draw") {
-      if (output_given) throw UsageError("-o given more than once");
-      if (++index == arguments.size()) throw UsageError("-o needs the SVG file to write");
+      if (output_given) return usage_error("-o given more than once");
+      if (++index == arguments.size()) return usage_error("-o needs the SVG file to write");
       command.output = arguments[index];
       output_given = true;
     } else if (argument.starts_with("-") && argument.size() > 1) {
-      throw UsageError("unknown option `" + argument + "` for " + arguments[0]);
+      return usage_error("unknown option `" + argument + "` for " + arguments[0]);
     } else {
       words.push_back(argument);
     }
@@ -83,32 +89,36 @@ ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
   }
   if (name == "shapes") {
     if (words.size() > 1) {
-      throw UsageError("shapes takes at most one LAYOUT (" + std::to_string(words.size()) +
+      return usage_error("shapes takes at most one LAYOUT (" + std::to_string(words.size()) +
                        " given)");
     }
     command.kind = ToolCommand::Kind::Shapes;
     if (words.empty()) {
       for (const auto& facts : blocked_data::layout_facts) command.layouts.push_back(facts.layout);
     } else {
-      command.layouts.push_back(layout_argument(words.front()));
+      const auto layout = layout_argument(words.front());
+      if (!layout) return usage_error(layout.error());
+      command.layouts.push_back(*layout);
     }
     return command;
   }
   if (name != "show" && name != "draw" && name != "verify") {
-    throw UsageError("unknown command `" + name + "`: show, draw, verify or shapes");
+    return usage_error("unknown command `" + name + "`: show, draw, verify or shapes");
   }
   if (words.size() != 3) {
-    throw UsageError(name + " takes LAYOUT ROWS COLUMNS (" + std::to_string(words.size()) +
+    return usage_error(name + " takes LAYOUT ROWS COLUMNS (" + std::to_string(words.size()) +
                      " given)");
   }
   command.kind = name == "show"   ? ToolCommand::Kind::Show
                  : name == "draw" ? ToolCommand::Kind::Draw
                                   : ToolCommand::Kind::Verify;
   if (command.kind == ToolCommand::Kind::Draw && !output_given) {
-    throw UsageError("draw needs -o FILE.svg");
+    return usage_error("draw needs -o FILE.svg");
   }
-  if (output_given && command.output.empty()) throw UsageError("-o needs the SVG file to write");
-  command.shapes.push_back(shape_argument(words));
+  if (output_given && command.output.empty()) return usage_error("-o needs the SVG file to write");
+  const auto shape = shape_argument(words);
+  if (!shape) return usage_error(shape.error());
+  command.shapes.push_back(*shape);
   return command;
 }
 

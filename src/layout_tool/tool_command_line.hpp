@@ -1,19 +1,17 @@
 #pragma once
 
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "layout_tool/buffer_map.hpp"
+#include "text/expected.hpp"
 
 namespace layout_tool {
 
-// A bad command line, with the one line that explains it.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// What was read from the command line, or the one line that says why it is
+// not a command.
+template <class T>
+using Parsed = tov::Expected<T, std::string>;
 
 struct ToolCommand {
   enum class Kind { Help, Show, Draw, Verify, Shapes };
@@ -25,9 +23,9 @@ struct ToolCommand {
 };
 
 // The arguments after argument 0 as a command; verify without a shape
-// verifies `verified_by_default`. Throws UsageError.
-ToolCommand parse_tool_command(const std::vector<std::string>& arguments,
-                               const std::vector<Shape>& verified_by_default);
+// verifies `verified_by_default`.
+Parsed<ToolCommand> parse_tool_command(const std::vector<std::string>& arguments,
+                                       const std::vector<Shape>& verified_by_default);
 
 std::string tool_usage(const std::string& program);
 

@@ -44,10 +44,10 @@ class CapturingStreamBuffer final : public std::streambuf {
     if (fd_ == standard_output_fd) {
       // After what the thread printed with printf, as it was printed.
       const StandardOutputTurn turn;
-      return write_all(fd_, bytes) ? 0 : count;
+      return write_all(fd_, bytes) ? count : 0;
     }
     std::lock_guard lock(output_mutex());
-    return write_all(fd_, bytes) ? 0 : count;
+    return write_all(fd_, bytes) ? count : 0;
   }
 
   int_type overflow(int_type character) override {

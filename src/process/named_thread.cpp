@@ -87,9 +87,9 @@ void* run_named(void* argument) {
 
 }  // namespace
 
-std::variant<NamedThread, std::error_code> NamedThread::start(std::string name,
-                                                              std::size_t stack_size,
-                                                              std::function<void()> body) {
+Expected<NamedThread, std::error_code> NamedThread::start(std::string name,
+                                                          std::size_t stack_size,
+                                                          std::function<void()> body) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstacksize(&attributes, stack_size);
@@ -103,7 +103,7 @@ std::variant<NamedThread, std::error_code> NamedThread::start(std::string name,
   pthread_attr_destroy(&attributes);
   if (error != 0) {
     spare_alternate_stacks().give_back(std::move(alternate_stack));
-    return std::error_code(error, std::system_category());
+    return Unexpected(std::error_code(error, std::system_category()));
   }
   return NamedThread(thread, std::move(alternate_stack), std::move(start));
 }

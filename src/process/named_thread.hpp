@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <variant>
 
 #include "process/stack_overflow.hpp"
+#include "text/expected.hpp"
 
 namespace tov {
 
@@ -24,7 +24,7 @@ class NamedThread {
  public:
   // Starts `body` on a thread named `name` (cut to the OS's limit where the
   // OS sees it), or returns the system's error.
-  [[nodiscard]] static std::variant<NamedThread, std::error_code> start(
+  static Expected<NamedThread, std::error_code> start(
       std::string name, std::size_t stack_size, std::function<void()> body);
 
   // Gives the calling named thread a new name, for the OS and for failure

@@ -32,7 +32,7 @@ void flush_c_standard_output_if_free() noexcept {
   ::funlockfile(stdout);
 }
 
-std::error_code write_all(int fd, std::string_view bytes) noexcept {
+Expected<void, std::error_code> write_all(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written >= 0) {
@@ -46,24 +46,24 @@ std::error_code write_all(int fd, std::string_view bytes) noexcept {
       pollfd writable{fd, POLLOUT, 0};
       if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    return last_system_error();
+    return Unexpected(last_system_error());
   }
   return {};
 }
 
 void write_best_effort(int fd, std::string_view bytes) noexcept {
-  [[maybe_unused]] const std::error_code dropped = write_all(fd, bytes);
+  [[maybe_unused]] const auto dropped = write_all(fd, bytes);
 }
 
-std::variant<int, std::error_code> open_for_writing(const char* path, int flags,
-                                                    unsigned mode) noexcept {
+Expected<int, std::error_code> open_for_writing(const char* path, int flags,
+                                                unsigned mode) noexcept {
   const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags, mode);
-  if (fd < 0) return last_system_error();
+  if (fd < 0) return Unexpected(last_system_error());
   const int status = ::fcntl(fd, F_GETFL);
   if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
     const std::error_code error = last_system_error();
     ::close(fd);
-    return error;
+    return Unexpected(error);
   }
   return fd;
 }

@@ -3,7 +3,8 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <variant>
+
+#include "text/expected.hpp"
 
 namespace tov {
 
@@ -34,7 +35,7 @@ void flush_c_standard_output_if_free() noexcept;
 
 // Writes all of `bytes` to `fd`, retrying short and interrupted writes and
 // waiting while a non-blocking descriptor is full.
-[[nodiscard]] std::error_code write_all(int fd, std::string_view bytes) noexcept;
+Expected<void, std::error_code> write_all(int fd, std::string_view bytes) noexcept;
 
 // write_all for last words: a report on standard error, or output written as
 // the process ends, where a failed write has nowhere left to be told.
@@ -44,8 +45,8 @@ void write_best_effort(int fd, std::string_view bytes) noexcept;
 // except that a FIFO nobody reads is an error at once (ENXIO) instead of a
 // wait for ever; writes to what it returns block as usual. Returns the
 // descriptor, or the system's error.
-[[nodiscard]] std::variant<int, std::error_code> open_for_writing(const char* path,
-                                                                  int flags = 0, unsigned mode = 0666) noexcept;
+Expected<int, std::error_code> open_for_writing(const char* path, int flags = 0,
+                                                unsigned mode = 0666) noexcept;
 
 // errno as an error code.
 [[nodiscard]] std::error_code last_system_error() noexcept;

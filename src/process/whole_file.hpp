@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "text/expected.hpp"
+
 namespace tov {
 
 // Writes `text` to `path` as a user who names an output file expects (a
@@ -16,6 +18,6 @@ namespace tov {
 // - anything else (a device, a FIFO, a socket) is opened and written as it
 //   is, never replaced; a FIFO with no reader is an error, not a wait.
 // No temporary file survives a failure. Returns the system's error.
-[[nodiscard]] std::error_code write_whole_file(const std::string& path, std::string_view text);
+Expected<void, std::error_code> write_whole_file(const std::string& path, std::string_view text);
 
 }  // namespace tov

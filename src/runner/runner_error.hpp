@@ -10,9 +10,9 @@ namespace tov {
 // failures instead (a bad TOV_TEST_THREADS, a thread that cannot start, an
 // argument that is not UTF-8): they print a failure report naming the
 // runner thread, not an "error: " line, and also end with status 101.
-// Below both, what may fail without ending anything returns its error as a
-// [[nodiscard]] value (a std::error_code, or a variant of the result and its
-// error), and its caller decides which of the two it becomes.
+// Below both, what may fail without ending anything returns an Expected
+// (text/expected.hpp) holding its result or its error, and its caller
+// decides which of the two endings the error becomes.
 class RunnerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -27,11 +27,8 @@ TEST(Utf8, ReplacesEachMaximalInvalidSubsequence) {
 }
 
 TEST(ParseCount, ReadsDecimalWithOptionalPlus) {
-  using Parsed = std::variant<std::size_t, tov::CountParseError>;
-  const auto reason = [](const Parsed& parsed) {
-    return std::holds_alternative<tov::CountParseError>(parsed)
-               ? std::get<tov::CountParseError>(parsed).reason
-               : std::to_string(std::get<std::size_t>(parsed));
+  const auto reason = [](const tov::Expected<std::size_t, std::string>& parsed) {
+    return parsed ? std::to_string(*parsed) : parsed.error();
   };
   EXPECT_EQ(reason(tov::parse_count("4")), "4");
   EXPECT_EQ(reason(tov::parse_count("+2")), "2");

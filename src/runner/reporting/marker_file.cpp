@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <variant>
 
 #include "process/raw_output.hpp"
 #include "runner/reporting/output_file.hpp"
@@ -13,10 +12,8 @@
 namespace tov {
 void touch_marker(const std::string& path, std::string_view error_context) {
   const auto opened = open_for_writing(path.c_str(), O_CREAT);
-  if (const auto* error = std::get_if<std::error_code>(&opened)) {
-    throw_output_error(error_context, *error);
-  }
-  const int fd = std::get<int>(opened);
+  if (!opened) throw_output_error(error_context, opened.error());
+  const int fd = *opened;
   std::error_code error;
   if (::futimens(fd, nullptr) != 0) error = last_system_error();
   if (::close(fd) != 0 && !error) error = last_system_error();

@@ -22,16 +22,14 @@ void throw_output_error(std::string_view error_context, std::error_code error) {
 
 OutputFile OutputFile::create(const std::string& path, std::string_view error_context) {
   const auto opened = open_for_writing(path.c_str(), O_CREAT | O_TRUNC);
-  if (const auto* error = std::get_if<std::error_code>(&opened)) {
-    throw_output_error(error_context, *error);
-  }
-  return {std::get<int>(opened), true, std::string(error_context)};
+  if (!opened) throw_output_error(error_context, opened.error());
+  return {*opened, true, std::string(error_context)};
 }
 
 OutputFile OutputFile::written_whole(const std::string& path, std::string_view placeholder,
                                      std::string_view error_context) {
-  if (const auto error = write_whole_file(path, placeholder)) {
-    throw_output_error(error_context, error);
+  if (const auto written = write_whole_file(path, placeholder); !written) {
+    throw_output_error(error_context, written.error());
   }
   OutputFile file(-1, false, std::string(error_context));
   file.whole_path_ = path;
@@ -50,8 +48,8 @@ OutputFile::~OutputFile() {
 
 void OutputFile::close() {
   if (const auto path = std::exchange(whole_path_, std::nullopt)) {
-    if (const auto error = write_whole_file(*path, pending_)) {
-      throw_output_error(error_context_, error);
+    if (const auto written = write_whole_file(*path, pending_); !written) {
+      throw_output_error(error_context_, written.error());
     }
     return;
   }
@@ -65,14 +63,12 @@ void OutputFile::write(std::string_view text) {
     pending_ += text;
     return;
   }
-  std::error_code error;
-  if (fd_ == standard_output_fd) {
+  const auto written = [&] {
+    if (fd_ != standard_output_fd) return write_all(fd_, text);
     const StandardOutputTurn turn;
-    error = write_all(fd_, text);
-  } else {
-    error = write_all(fd_, text);
-  }
-  if (error) throw_output_error(error_context_, error);
+    return write_all(fd_, text);
+  }();
+  if (!written) throw_output_error(error_context_, written.error());
 }
 
 }  // namespace tov

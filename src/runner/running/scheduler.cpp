@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "process/named_thread.hpp"
 #include "process/raw_output.hpp"
@@ -91,9 +90,11 @@ class Scheduler {
   std::optional<CompletedCheck> start(const SelectedCheck& check, std::size_t index) {
     if (!runs(check)) return CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}};
     std::optional<NamedThread> thread;
-    std::error_code error;
+    std::optional<std::error_code> error;
     if (workers_) {
-      error = workers_->run(check, index, plan_.thread_count);
+      if (const auto taken = workers_->run(check, index, plan_.thread_count); !taken) {
+        error = taken.error();
+      }
     } else {
       // Workers share the channel, so one still running when a run ends
       // early on an error has somewhere to send its result.
@@ -105,19 +106,19 @@ class Scheduler {
             };
             send(invoke_check(check, setting, send));
           });
-      if (auto* failed = std::get_if<std::error_code>(&started)) {
-        error = *failed;
+      if (started) {
+        thread.emplace(std::move(*started));
       } else {
-        thread.emplace(std::move(std::get<NamedThread>(started)));
+        error = started.error();
       }
     }
     if (error) {
-      if (error.value() == EAGAIN) {
+      if (error->value() == EAGAIN) {
         // On this thread for want of another, guarded as a worker is.
         const StackOverflowGuard guard;
         return invoke_check(check, prepare_check(check, plan_.capture));
       }
-      raise_failure("failed to spawn thread to run test: " + describe_system_error(error));
+      raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
     }
     running_.emplace(index, Running{std::move(thread), check, Clock::now()});
     return std::nullopt;

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "runner/running/check_invocation.hpp"
 
@@ -48,7 +47,7 @@ namespace {
 // Starts a worker that takes checks from `queue` until it stops. A check
 // that ends its worker's thread (pthread_exit) has the worker replaced
 // before its result is sent, so the checks still waiting are run.
-std::variant<NamedThread, std::error_code> start_worker(
+Expected<NamedThread, std::error_code> start_worker(
     const std::shared_ptr<WorkerPool::Queue>& queue,
     const std::shared_ptr<ResultChannel>& channel, std::size_t stack_size, std::string name) {
   return NamedThread::start(std::move(name), stack_size, [queue, channel, stack_size] {
@@ -60,9 +59,9 @@ std::variant<NamedThread, std::error_code> start_worker(
       const auto replace_then_send = [&](CompletedCheck completed) {
         auto replacement = start_worker(queue, channel, stack_size,
                                         std::string(taken->check.descriptor->name));
-        if (auto* worker = std::get_if<NamedThread>(&replacement)) {
+        if (replacement) {
           std::lock_guard lock(queue->mutex);
-          queue->replacements.push_back(std::move(*worker));
+          queue->replacements.push_back(std::move(*replacement));
         }
         send(std::move(completed));
       };
@@ -86,8 +85,8 @@ WorkerPool::~WorkerPool() {
   queue_->changed.notify_all();
 }
 
-std::error_code WorkerPool::run(const SelectedCheck& check, std::size_t index,
-                                std::size_t workers) {
+Expected<void, std::error_code> WorkerPool::run(const SelectedCheck& check, std::size_t index,
+                                                std::size_t workers) {
   {
     std::lock_guard lock(queue_->mutex);
     queue_->waiting.push_back({check, index, prepare_check(check, capture_)});
@@ -97,13 +96,13 @@ std::error_code WorkerPool::run(const SelectedCheck& check, std::size_t index,
   // Workers share the queue and the channel, so one still running when a
   // run ends early on an error has somewhere to send its result.
   auto started = start_worker(queue_, channel_, stack_size_, std::string(check.descriptor->name));
-  if (auto* error = std::get_if<std::error_code>(&started)) {
+  if (!started) {
     if (!workers_.empty()) return {};  // those running take it
     std::lock_guard lock(queue_->mutex);
     queue_->waiting.pop_back();
-    return *error;
+    return Unexpected(started.error());
   }
-  workers_.push_back(std::move(std::get<NamedThread>(started)));
+  workers_.push_back(std::move(*started));
   return {};
 }
 

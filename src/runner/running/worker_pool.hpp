@@ -31,7 +31,8 @@ class WorkerPool {
   // Hands `check` to the next idle worker, starting one more while fewer
   // than `workers` run. Returns the system's error when no worker could be
   // started and none runs; the check is then not taken.
-  std::error_code run(const SelectedCheck& check, std::size_t index, std::size_t workers);
+  Expected<void, std::error_code> run(const SelectedCheck& check, std::size_t index,
+                                      std::size_t workers);
   // When a worker took the check at `index`; nothing while it waits for one.
   std::optional<std::chrono::steady_clock::time_point> started_at(std::size_t index) const;
   // Lets each worker end once no check waits, and joins it.

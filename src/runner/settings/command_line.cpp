@@ -155,10 +155,10 @@ std::optional<std::size_t> thread_count_setting(const Scan& scan) {
   const auto text = scan.value(OptionId::TestThreads);
   if (!text) return std::nullopt;
   const auto parsed = parse_count(*text);
-  if (const auto* error = std::get_if<CountParseError>(&parsed)) {
-    fail("argument for --test-threads must be a number > 0 (error: " + error->reason + ")");
+  if (!parsed) {
+    fail("argument for --test-threads must be a number > 0 (error: " + parsed.error() + ")");
   }
-  const std::size_t count = std::get<std::size_t>(parsed);
+  const std::size_t count = *parsed;
   if (count == 0) fail("argument for --test-threads must not be 0");
   return count;
 }
@@ -188,11 +188,11 @@ std::optional<std::uint64_t> shuffle_seed_setting(const Scan& scan) {
   const auto text = scan.value(OptionId::ShuffleSeed);
   if (!text) return std::nullopt;
   const auto parsed = parse_count(*text);
-  if (text->starts_with('+') || std::holds_alternative<CountParseError>(parsed)) {
+  if (text->starts_with('+') || !parsed) {
     fail("argument for --shuffle-seed must be a decimal number from 0 to 18446744073709551615 "
          "(was " + *text + ")");
   }
-  return std::get<std::size_t>(parsed);
+  return *parsed;
 }
 
 RunSettings derive_settings(Scan scan) {

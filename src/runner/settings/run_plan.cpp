@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <variant>
 
 #include "process/processors.hpp"
 #include "text/decimal_count.hpp"
@@ -18,12 +17,11 @@ std::size_t settle_thread_count(const RunSettings& settings, const RunnerEnviron
   if (settings.thread_count) return *settings.thread_count;
   if (!environment.test_threads) return available_processors();
   const auto parsed = parse_count(*environment.test_threads);
-  const auto* count = std::get_if<std::size_t>(&parsed);
-  if (count == nullptr || *count == 0) {
+  if (!parsed || *parsed == 0) {
     raise_failure("TOV_TEST_THREADS is `" + *environment.test_threads +
                   "`, should be a positive integer.");
   }
-  return *count;
+  return *parsed;
 }
 
 bool settle_capture(const RunSettings& settings, const RunnerEnvironment& environment) {
@@ -37,7 +35,7 @@ std::size_t worker_stack_size(const std::optional<std::string>& min_stack, bool 
   std::size_t size = default_worker_stack;
   if (min_stack) {
     const auto parsed = parse_count(*min_stack);
-    if (const auto* bytes = std::get_if<std::size_t>(&parsed)) size = *bytes;
+    if (parsed) size = *parsed;
   }
   size = std::max({size, static_cast<std::size_t>(PTHREAD_STACK_MIN),
                    stack_traces ? stack_trace_stack_floor : std::size_t{0}});

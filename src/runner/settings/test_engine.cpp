@@ -1,7 +1,5 @@
 #include "runner/settings/test_engine.hpp"
 
-#include <variant>
-
 #include "runner/runner_error.hpp"
 #include "text/decimal_count.hpp"
 
@@ -10,11 +8,11 @@ namespace {
 
 std::size_t shard_number(std::string_view variable, const std::string& value) {
   const auto parsed = parse_count(value);
-  if (const auto* error = std::get_if<CountParseError>(&parsed)) {
+  if (!parsed) {
     throw RunnerError(std::string(variable) + " is `" + value + "`, should be a number (" +
-                      error->reason + ")");
+                      parsed.error() + ")");
   }
-  return std::get<std::size_t>(parsed);
+  return *parsed;
 }
 
 std::optional<Shard> settle_shard(const RunnerEnvironment& environment) {
