@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
 
 std::string passing_alone(const std::string& check) {
   return "\nrunning 1 test\ntest " + check + " ... ok\n" +
-         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 13 filtered out");
+         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 14 filtered out");
 }
 
 std::map<std::string, std::string> path_only() {
@@ -135,7 +135,7 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
     EXPECT_NE(out.find("---- " + test.check + " stdout ----\n"), std::string::npos) << out;
     EXPECT_NE(out.find(test.report), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with(
-        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 13 filtered out")))
+        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out")))
         << out;
   }
 }
@@ -154,6 +154,18 @@ TEST(Abort, AHalfPrintedLineIsWrittenAsItStandsBeforeTheReport) {
   EXPECT_TRUE(err.ends_with(":\nuncaught exception of type std::runtime_error: cannot unwind\n" +
                             stack_trace_note + "thread caused non-unwinding panic. aborting.\n"))
       << err;
+}
+
+// With no memory left for the report's text, the abort still tells why, on
+// lines of its own.
+TEST(Abort, WithNoMemoryLeftTheMessageStandsOnALineOfItsOwn) {
+  const ChildResult result =
+      run_faults({"--ignored", "--exact", "faults::aborts_without_memory", "--test-threads", "2"});
+  EXPECT_EQ(result.signal, SIGABRT);
+  EXPECT_EQ(normalised(result.out), "\nrunning 1 test\n");
+  EXPECT_EQ(result.err,
+            "\nuncaught exception (no memory left to describe it)\n"
+            "thread caused non-unwinding panic. aborting.\n");
 }
 
 // A check's pthread_exit ends the reused worker it ran on: it fails as on a
@@ -183,7 +195,7 @@ TEST(ThreadExit, OnReusedWorkersTheCheckFailsAndTheChecksAfterItRun) {
               std::string::npos)
         << out;
     EXPECT_TRUE(out.ends_with(
-        summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; 11 filtered out")))
+        summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; 12 filtered out")))
         << out;
     if (threads == "1") {
       EXPECT_EQ(out, normalised(run_faults(arguments).out));
