@@ -87,7 +87,7 @@ std::vector<Ending> endings() {
       summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out");
   std::vector<Ending> all{
       {"SIGSEGV sent from outside while a check sleeps", hostile_fixture,
-       {.arguments = alone("sleeps"), .kill_after = 8s, .send_signal = {{SIGSEGV, 300ms}}},
+       {.arguments = alone("sleeps"), .kill_after = 8s, .send_signal = {{SIGSEGV, 2s}}},
        -1, SIGSEGV, "", one_check_started},
       {"SIGTERM sent from outside (a test engine's timeout) while a check sleeps",
        hostile_fixture,
