@@ -10,16 +10,6 @@
 
 namespace tov {
 
-struct NamedThread::Start {
-  std::string name;
-  std::function<void()> body;
-  std::size_t stack_size;
-  std::size_t guard_size;
-  AlternateStack* alternate_stack;
-};
-
-void NamedThread::StartDeleter::operator()(Start* start) const noexcept { delete start; }
-
 namespace {
 
 // The OS keeps 15 bytes of a thread's name.
@@ -79,25 +69,21 @@ void* run_named(void* argument) {
     const StackOverflowGuard guard(
         {reinterpret_cast<std::uintptr_t>(&top), start->stack_size, start->guard_size},
         *start->alternate_stack);
-    start->body();
+    start->run();
   }
-  clear_thread_name();  // its text goes with `start`, freed once joined
+  clear_thread_name();  // its text may not outlive the thread
   return nullptr;
 }
 
 }  // namespace
 
-Expected<NamedThread, std::error_code> NamedThread::start(std::string name,
-                                                          std::size_t stack_size,
-                                                          std::function<void()> body) {
+Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  int error = pthread_attr_setstacksize(&attributes, stack_size);
-  std::size_t guard_size = 0;
-  pthread_attr_getguardsize(&attributes, &guard_size);
+  int error = pthread_attr_setstacksize(&attributes, start->stack_size);
+  pthread_attr_getguardsize(&attributes, &start->guard_size);
   auto alternate_stack = spare_alternate_stacks().take();
-  std::unique_ptr<Start, StartDeleter> start(
-      new Start{std::move(name), std::move(body), stack_size, guard_size, alternate_stack.get()});
+  start->alternate_stack = alternate_stack.get();
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes, run_named, start.get());
   pthread_attr_destroy(&attributes);
@@ -114,7 +100,7 @@ void NamedThread::rename_current(std::string_view name) {
 }
 
 NamedThread::NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,
-                         std::unique_ptr<Start, StartDeleter> start)
+                         std::unique_ptr<Start> start)
     : thread_(thread), alternate_stack_(std::move(alternate_stack)), start_(std::move(start)) {}
 
 NamedThread::NamedThread(NamedThread&& other) noexcept
@@ -122,9 +108,20 @@ NamedThread::NamedThread(NamedThread&& other) noexcept
       alternate_stack_(std::move(other.alternate_stack_)),
       start_(std::move(other.start_)) {}
 
-NamedThread::~NamedThread() {
+NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
+  if (this == &other) return *this;
+  detach();
+  thread_ = std::exchange(other.thread_, std::nullopt);
+  alternate_stack_ = std::move(other.alternate_stack_);
+  start_ = std::move(other.start_);
+  return *this;
+}
+
+NamedThread::~NamedThread() { detach(); }
+
+void NamedThread::detach() noexcept {
   if (!thread_) return;
-  pthread_detach(*thread_);
+  pthread_detach(*std::exchange(thread_, std::nullopt));
   // Still in use by a thread that may be running: left for the process's end.
   (void)alternate_stack_.release();
   (void)start_.release();

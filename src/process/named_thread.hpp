@@ -3,10 +3,8 @@
 #include <pthread.h>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -23,16 +21,23 @@ namespace tov {
 class NamedThread {
  public:
   // Starts `body` on a thread named `name` (cut to the OS's limit where the
-  // OS sees it), or returns the system's error.
-  static Expected<NamedThread, std::error_code> start(
-      std::string name, std::size_t stack_size, std::function<void()> body);
+  // OS sees it), or returns the system's error. `name` must outlive the
+  // thread, as a check's name does. The body is kept with the rest of what
+  // the thread starts with, in one allocation.
+  template <typename Body>
+  static Expected<NamedThread, std::error_code> start(std::string_view name,
+                                                      std::size_t stack_size, Body body) {
+    return launch(std::make_unique<StartWith<Body>>(name, stack_size, std::move(body)));
+  }
 
   // Gives the calling named thread a new name, for the OS and for failure
   // reports; `name` must stay valid until the next.
   static void rename_current(std::string_view name);
 
   NamedThread(NamedThread&& other) noexcept;
-  NamedThread& operator=(NamedThread&&) = delete;
+  // A thread this one held and never joined is detached first, as by the
+  // destructor.
+  NamedThread& operator=(NamedThread&& other) noexcept;
   // A thread never joined is detached, not waited for: a run that ends early
   // on an error must not wait for a check that may never return.
   ~NamedThread();
@@ -41,22 +46,41 @@ class NamedThread {
   // Joins the thread if it has ended; true when it had.
   bool try_join();
 
-  // What a thread is started with; only the thread and its owner see inside.
-  struct Start;
-  struct StartDeleter {
-    void operator()(Start* start) const noexcept;
+  // What a thread is started with.
+  struct Start {
+    Start(std::string_view thread_name, std::size_t size) : name(thread_name), stack_size(size) {}
+    virtual ~Start() = default;
+    Start(const Start&) = delete;
+    Start& operator=(const Start&) = delete;
+    virtual void run() = 0;
+
+    std::string_view name;
+    std::size_t stack_size;
+    std::size_t guard_size = 0;
+    AlternateStack* alternate_stack = nullptr;
   };
 
  private:
+  template <typename Body>
+  struct StartWith final : Start {
+    StartWith(std::string_view thread_name, std::size_t size, Body&& thread_body)
+        : Start(thread_name, size), body(std::move(thread_body)) {}
+    void run() override { body(); }
+    Body body;
+  };
+
+  static Expected<NamedThread, std::error_code> launch(std::unique_ptr<Start> start);
+  void detach() noexcept;
+
   NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,
-              std::unique_ptr<Start, StartDeleter> start);
+              std::unique_ptr<Start> start);
 
   std::optional<pthread_t> thread_;
   // Installed on the thread until it ends, so freed only once it is joined.
   std::unique_ptr<AlternateStack> alternate_stack_;
   // What the thread was started with, freed by the thread that joins it: a
   // thread that never frees memory ends without malloc state to clean up.
-  std::unique_ptr<Start, StartDeleter> start_;
+  std::unique_ptr<Start> start_;
 };
 
 }  // namespace tov

@@ -1,6 +1,7 @@
 #include "process/raw_output.hpp"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,7 +18,8 @@ std::recursive_mutex& output_mutex() noexcept {
 
 StandardOutputTurn::StandardOutputTurn() noexcept {
   ::flockfile(stdout);
-  std::fflush(stdout);
+  // Held, the buffer cannot fill behind the look; most turns find it empty.
+  if (::__fpending(stdout) != 0) std::fflush(stdout);
   output_mutex().lock();
 }
 

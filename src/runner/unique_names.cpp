@@ -17,6 +17,13 @@ std::string declared_at(const CheckDescriptor& check) {
 }  // namespace
 
 void refuse_duplicate_names(std::span<const CheckDescriptor* const> checks) {
+  // Names in strictly rising order, as registration sorts them, are unique:
+  // one pass instead of a sort of a copy.
+  const auto strictly_rising = std::adjacent_find(
+      checks.begin(), checks.end(), [](const CheckDescriptor* left, const CheckDescriptor* right) {
+        return !(left->name < right->name);
+      }) == checks.end();
+  if (strictly_rising) return;
   std::vector<const CheckDescriptor*> sorted(checks.begin(), checks.end());
   // Stable, so that the pair named keeps the order in which they came.
   std::stable_sort(sorted.begin(), sorted.end(),

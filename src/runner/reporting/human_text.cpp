@@ -44,19 +44,22 @@ std::string long_running_text(const CheckRunningLong& event) {
          std::to_string(event.after.count()) + " seconds\n";
 }
 
-std::string result_word(const CompletedCheck& completed, const Palette& palette) {
+void append_result_word(std::string& text, const CompletedCheck& completed,
+                        const Palette& palette) {
   switch (completed.outcome.kind) {
     case CheckOutcome::Kind::Passed:
-      return palette.paint("ok", Colour::Green);
+      palette.paint_onto(text, "ok", Colour::Green);
+      return;
     case CheckOutcome::Kind::Failed:
-      return palette.paint("FAILED", Colour::Red);
+      palette.paint_onto(text, "FAILED", Colour::Red);
+      return;
     case CheckOutcome::Kind::Ignored: {
       const auto& message = completed.check.descriptor->ignore_message;
-      return palette.paint(message ? "ignored, " + std::string(*message) : "ignored",
-                           Colour::Yellow);
+      palette.paint_onto(text, message ? "ignored, " + std::string(*message) : "ignored",
+                         Colour::Yellow);
+      return;
     }
   }
-  return {};
 }
 
 std::string run_end_text(const RunFinished& event, const Palette& palette, bool show_output) {

@@ -15,8 +15,10 @@ std::string run_start_text(const RunStarted& event);
 // "test <name> has been running for over <n> seconds\n"
 std::string long_running_text(const CheckRunningLong& event);
 
-// The result word, coloured: "ok", "FAILED", "ignored" or "ignored, <reason>".
-std::string result_word(const CompletedCheck& completed, const Palette& palette);
+// Appends the result word, coloured: "ok", "FAILED", "ignored" or
+// "ignored, <reason>".
+void append_result_word(std::string& text, const CompletedCheck& completed,
+                        const Palette& palette);
 
 // The successes section when `show_output`, the failures section when a check
 // failed, then the summary line.

@@ -21,13 +21,11 @@ void append_announcement(std::string& line, const SelectedCheck& check) {
       mode = "compile";
     }
   }
-  line.append("test ").append(descriptor.name);
-  if (!mode.empty()) line.append(" - ").append(mode);
-  line.append(" ... ");
+  using namespace std::string_view_literals;
+  line.append("test "sv).append(descriptor.name);
+  if (!mode.empty()) line.append(" - "sv).append(mode);
+  line.append(" ... "sv);
 }
-
-// Room for a result line's fixed words, colours included, besides the name.
-constexpr std::size_t result_line_room = 64;
 
 }  // namespace
 
@@ -35,21 +33,27 @@ std::string PrettyFormat::on(const RunStarted& event) { return run_start_text(ev
 
 std::string PrettyFormat::on(const CheckStarted& event) {
   std::string line;
-  if (event.one_at_a_time) append_announcement(line, event.check);
+  append(event, line);
   return line;
 }
 
-// One allocation for the whole line, as this runs once per check.
 std::string PrettyFormat::on(const CheckFinished& event) {
   std::string line;
-  line.reserve(event.completed.check.descriptor->name.size() + result_line_room);
-  if (!event.one_at_a_time) append_announcement(line, event.completed.check);
-  line.append(result_word(event.completed, palette_));
-  if (report_time_ && event.completed.outcome.kind != CheckOutcome::Kind::Ignored) {
-    line.append(" <").append(seconds_text(event.completed.duration, 3)).append("s>");
-  }
-  line.push_back('\n');
+  append(event, line);
   return line;
+}
+
+void PrettyFormat::append(const CheckStarted& event, std::string& text) {
+  if (event.one_at_a_time) append_announcement(text, event.check);
+}
+
+void PrettyFormat::append(const CheckFinished& event, std::string& text) {
+  if (!event.one_at_a_time) append_announcement(text, event.completed.check);
+  append_result_word(text, event.completed, palette_);
+  if (report_time_ && event.completed.outcome.kind != CheckOutcome::Kind::Ignored) {
+    text.append(" <").append(seconds_text(event.completed.duration, 3)).append("s>");
+  }
+  text.push_back('\n');
 }
 
 std::string PrettyFormat::on(const CheckRunningLong& event) { return long_running_text(event); }

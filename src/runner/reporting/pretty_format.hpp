@@ -18,6 +18,8 @@ class PrettyFormat final : public ReportFormat {
   std::string on(const RunStarted& event) override;
   std::string on(const CheckStarted& event) override;
   std::string on(const CheckFinished& event) override;
+  void append(const CheckStarted& event, std::string& text) override;
+  void append(const CheckFinished& event, std::string& text) override;
   std::string on(const CheckRunningLong& event) override;
   std::string on(const RunFinished& event) override;
   std::string on(const CheckListed& event) override;

@@ -19,6 +19,12 @@ class ReportFormat {
   virtual std::string on(const RunFinished&) { return {}; }
   virtual std::string on(const CheckListed&) { return {}; }
   virtual std::string on(const ListingFinished&) { return {}; }
+
+  // A check's start and result appended to `text`. A format writing a line
+  // per check overrides these to build it in place: a string per event
+  // costs more than the rest of the line's way to the file.
+  virtual void append(const CheckStarted& event, std::string& text) { text += on(event); }
+  virtual void append(const CheckFinished& event, std::string& text) { text += on(event); }
 };
 
 }  // namespace tov

@@ -43,10 +43,14 @@ void Reporter::add(std::unique_ptr<ReportFormat> format, OutputFile file) {
 
 void Reporter::release() {
   holding_ = false;
+  write_pending();
+}
+
+void Reporter::write_pending() {
   for (auto& destination : destinations_) {
-    if (destination.held.empty()) continue;
-    destination.file.write(destination.held);
-    destination.held.clear();
+    if (destination.pending.empty()) continue;
+    destination.file.write(destination.pending);
+    destination.pending.clear();
   }
 }
 

@@ -31,26 +31,29 @@ class Reporter final : public EventSink {
   // arrive through EventSink.
   template <typename Event>
   void report(const Event& event) {
-    for (auto& destination : destinations_) {
-      const std::string text = destination.format->on(event);
-      if (text.empty()) continue;
-      if (holding_) {
-        destination.held.append(text);
-      } else {
-        destination.file.write(text);
-      }
-    }
+    for (auto& destination : destinations_) destination.pending += destination.format->on(event);
+    if (!holding_) write_pending();
   }
-  void report(const CheckStarted& event) override { report<>(event); }
-  void report(const CheckFinished& event) override { report<>(event); }
+  void report(const CheckStarted& event) override { report_check(event); }
+  void report(const CheckFinished& event) override { report_check(event); }
   void report(const CheckRunningLong& event) override { report<>(event); }
 
  private:
   struct Destination {
     std::unique_ptr<ReportFormat> format;
     OutputFile file;
-    std::string held;  // written by `release`
+    // Not yet written: held, or the event being reported. Kept with its
+    // room between writes, so that a check's line needs no allocation.
+    std::string pending;
   };
+
+  template <typename Event>
+  void report_check(const Event& event) {
+    for (auto& destination : destinations_) destination.format->append(event, destination.pending);
+    if (!holding_) write_pending();
+  }
+  void write_pending();
+
   std::vector<Destination> destinations_;
   bool holding_ = false;
 };

@@ -99,8 +99,15 @@ CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
 }  // namespace
 
 CheckSetting prepare_check(const SelectedCheck& check, bool capture) {
-  return {capture ? std::make_shared<CaptureBuffer>() : nullptr,
-          std::make_shared<CheckContext>(check.descriptor->name)};
+  // One allocation for both, each handle sharing its ownership.
+  struct Both {
+    explicit Both(std::string_view name) : context(name) {}
+    CaptureBuffer capture;
+    CheckContext context;
+  };
+  const auto both = std::make_shared<Both>(check.descriptor->name);
+  return {capture ? CaptureHandle(both, &both->capture) : nullptr,
+          CheckContextHandle(both, &both->context)};
 }
 
 CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& setting,

@@ -171,8 +171,10 @@ void on_termination(int signal) {
 RunningCheck::RunningCheck(std::string_view name) : name_(name) {
   guard_exit_while_checks_run();
   std::lock_guard lock(running().lock);
-  running().guarding = true;
-  running().owner = ::getpid();
+  if (!running().guarding) {
+    running().guarding = true;
+    running().owner = ::getpid();
+  }
   running().names.push_back(name_);
 }
 

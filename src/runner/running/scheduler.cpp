@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -32,40 +31,46 @@ class Scheduler {
         tally_(tally),
         window_(started_at_once(plan)),
         channel_(std::make_shared<ResultChannel>(std::min(window_, selected))) {
+    running_.reserve(std::min(window_, selected));
     if (plan.reuse_worker_threads) {
       workers_.emplace(channel_, selected, plan.stack_size, plan.capture);
     }
   }
 
   // Checks start in order, at most the window at once; one at a time, each
-  // start is reported before it runs and its result before the next.
+  // start is reported before it runs and its result before the next. What
+  // the reports say is held until the runner starts a check or waits, so
+  // that results that arrived together, and one at a time a result and the
+  // next check's start, go out in one write.
   void run(const std::vector<SelectedCheck>& selected) {
     std::size_t next = 0;
     // Swapped with the channel's buffer, so it needs the same room.
     std::vector<ResultChannel::Message> arrived;
     arrived.reserve(std::min(window_, selected.size()));
+    events_.hold();
     while (next < selected.size() || !running_.empty()) {
       while (running_.size() < window_ && next < selected.size()) {
         events_.report(CheckStarted{selected[next], one_at_a_time(), runs(selected[next])});
+        write_reports();
         if (auto completed = start(selected[next], next)) report(*completed);
         ++next;
       }
+      write_reports();
       if (running_.empty()) continue;
-      channel_->receive(arrived, earliest_deadline());
+      wait_for_results(arrived);
       if (arrived.empty()) warn_long_running();
-      // Results that arrived together are written together.
-      events_.hold();
       for (ResultChannel::Message& message : arrived) finish(message);
-      events_.release();
       arrived.clear();
       join_ended_threads();
     }
+    events_.release();
     while (!ending_.empty()) join_oldest_ending();
     if (workers_) workers_->stop();
   }
 
  private:
   struct Running {
+    std::size_t index;  // the check's place among the selected
     std::optional<NamedThread> thread;  // none on a reused worker
     SelectedCheck check;
     Clock::time_point started;  // when it was handed over
@@ -73,17 +78,38 @@ class Scheduler {
   };
 
   // How many checks may be started and not yet finished. Reused workers
-  // take a few waiting checks each, so that a worker finds its next check
-  // queued instead of waiting for this thread to wake and hand it over.
+  // have dozens of checks waiting each, so that a worker finds its next
+  // check queued instead of waiting for this thread to wake and hand it
+  // over, and this thread is woken for many results at once: a wake-up
+  // costs more than a trivial check.
   static std::size_t started_at_once(const RunPlan& plan) {
-    constexpr std::size_t queued_per_worker = 8;
+    constexpr std::size_t queued_per_worker = 64;
     if (!plan.reuse_worker_threads || plan.thread_count == 1) return plan.thread_count;
     return plan.thread_count > SIZE_MAX / queued_per_worker ? SIZE_MAX
                                                               : plan.thread_count * queued_per_worker;
   }
 
   bool one_at_a_time() const { return plan_.thread_count == 1; }
+
   bool runs(const SelectedCheck& check) const { return run_checks_ && !check.ignore; }
+
+  // Writes what was held, and holds what follows.
+  void write_reports() {
+    events_.release();
+    events_.hold();
+  }
+
+  // One at a time, the runner waits for the check's thread to end instead
+  // of being woken by its result too: the thread sent it before it ended,
+  // and its end wakes the runner anyway, so the thread makes one system
+  // call less.
+  void wait_for_results(std::vector<ResultChannel::Message>& arrived) {
+    if (one_at_a_time() && running_.front().thread) {
+      running_.front().thread->join();
+      running_.front().thread.reset();
+    }
+    channel_->receive(arrived, earliest_deadline());
+  }
 
   // Starts `check`. Returns its result when that is known at once: it is
   // ignored, or it had to run on this thread for want of another.
@@ -99,7 +125,7 @@ class Scheduler {
       // Workers share the channel, so one still running when a run ends
       // early on an error has somewhere to send its result.
       auto started = NamedThread::start(
-          std::string(check.descriptor->name), plan_.stack_size,
+          check.descriptor->name, plan_.stack_size,
           [channel = channel_, check, index, setting = prepare_check(check, plan_.capture)] {
             const auto send = [&](CompletedCheck completed) {
               channel->send({index, std::move(completed)});
@@ -120,15 +146,19 @@ class Scheduler {
       }
       raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
     }
-    running_.emplace(index, Running{std::move(thread), check, Clock::now()});
+    running_.push_back({index, std::move(thread), check, Clock::now()});
     return std::nullopt;
   }
 
-  // The thread that sent a result is left to end on its own: the result is
-  // reported and the next check started without waiting for that.
+  // The thread that sent a result is left to end on its own (unless one at
+  // a time, where it has ended): the result is reported and the next check
+  // started without waiting for that.
   void finish(ResultChannel::Message& message) {
-    const auto running = running_.find(message.selection_index);
-    if (running->second.thread) ending_.push_back(std::move(*running->second.thread));
+    const auto running =
+        std::find_if(running_.begin(), running_.end(), [&](const Running& candidate) {
+          return candidate.index == message.selection_index;
+        });
+    if (running->thread) ending_.push_back(std::move(*running->thread));
     running_.erase(running);
     report(message.completed);
   }
@@ -137,7 +167,10 @@ class Scheduler {
   // are ending than checks may run, so that threads never pile up.
   void join_ended_threads() {
     while (!ending_.empty() && ending_.front().try_join()) ending_.pop_front();
-    while (ending_.size() > window_) join_oldest_ending();
+    while (ending_.size() > window_) {
+      write_reports();
+      join_oldest_ending();
+    }
   }
 
   void join_oldest_ending() {
@@ -148,9 +181,9 @@ class Scheduler {
   // When the check at `index` is due a warning. A check waiting for a
   // reused worker is not running: it is looked at again a whole warning
   // time from now, by when it has a start or is still waiting.
-  Clock::time_point deadline(std::size_t index, const Running& running, Clock::time_point now) const {
+  Clock::time_point deadline(const Running& running, Clock::time_point now) const {
     if (!workers_) return running.started + plan_.long_running_after;
-    const auto started = workers_->started_at(index);
+    const auto started = workers_->started_at(running.index);
     return (started ? *started : now) + plan_.long_running_after;
   }
 
@@ -159,9 +192,9 @@ class Scheduler {
     if (one_at_a_time()) return std::nullopt;
     const auto now = Clock::now();
     std::optional<Clock::time_point> earliest;
-    for (const auto& [index, running] : running_) {
+    for (const Running& running : running_) {
       if (running.warned) continue;
-      const auto due = deadline(index, running, now);
+      const auto due = deadline(running, now);
       if (!earliest || due < *earliest) earliest = due;
     }
     return earliest;
@@ -169,8 +202,8 @@ class Scheduler {
 
   void warn_long_running() {
     const auto now = Clock::now();
-    for (auto& [index, running] : running_) {
-      if (running.warned || deadline(index, running, now) > now) continue;
+    for (Running& running : running_) {
+      if (running.warned || deadline(running, now) > now) continue;
       running.warned = true;
       events_.report(CheckRunningLong{running.check, plan_.long_running_after});
     }
@@ -189,7 +222,9 @@ class Scheduler {
   std::size_t window_;
   std::shared_ptr<ResultChannel> channel_;
   std::optional<WorkerPool> workers_;
-  std::map<std::size_t, Running> running_;
+  // In the order they started, which warnings keep; at most the window, so
+  // a search is short.
+  std::vector<Running> running_;
   std::deque<NamedThread> ending_;  // sent their result, maybe not ended yet
 };
 

@@ -49,16 +49,16 @@ namespace {
 // before its result is sent, so the checks still waiting are run.
 Expected<NamedThread, std::error_code> start_worker(
     const std::shared_ptr<WorkerPool::Queue>& queue,
-    const std::shared_ptr<ResultChannel>& channel, std::size_t stack_size, std::string name) {
-  return NamedThread::start(std::move(name), stack_size, [queue, channel, stack_size] {
+    const std::shared_ptr<ResultChannel>& channel, std::size_t stack_size, std::string_view name) {
+  return NamedThread::start(name, stack_size, [queue, channel, stack_size] {
     while (const auto taken = queue->next()) {
       NamedThread::rename_current(taken->check.descriptor->name);
       const auto send = [&](CompletedCheck completed) {
         channel->send({taken->index, std::move(completed)});
       };
       const auto replace_then_send = [&](CompletedCheck completed) {
-        auto replacement = start_worker(queue, channel, stack_size,
-                                        std::string(taken->check.descriptor->name));
+        auto replacement =
+            start_worker(queue, channel, stack_size, taken->check.descriptor->name);
         if (replacement) {
           std::lock_guard lock(queue->mutex);
           queue->replacements.push_back(std::move(*replacement));
@@ -95,7 +95,7 @@ Expected<void, std::error_code> WorkerPool::run(const SelectedCheck& check, std:
   if (workers_.size() >= workers) return {};
   // Workers share the queue and the channel, so one still running when a
   // run ends early on an error has somewhere to send its result.
-  auto started = start_worker(queue_, channel_, stack_size_, std::string(check.descriptor->name));
+  auto started = start_worker(queue_, channel_, stack_size_, check.descriptor->name);
   if (!started) {
     if (!workers_.empty()) return {};  // those running take it
     std::lock_guard lock(queue_->mutex);

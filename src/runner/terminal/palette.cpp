@@ -40,8 +40,17 @@ Palette::Palette(const TerminalDescription& description) : enabled_(true) {
 }
 
 std::string Palette::paint(std::string_view word, Colour colour) const {
-  if (!enabled_) return std::string(word);
-  return foreground_[static_cast<std::size_t>(colour)] + std::string(word) + reset_;
+  std::string text;
+  paint_onto(text, word, colour);
+  return text;
+}
+
+void Palette::paint_onto(std::string& text, std::string_view word, Colour colour) const {
+  if (!enabled_) {
+    text.append(word);
+    return;
+  }
+  text.append(foreground_[static_cast<std::size_t>(colour)]).append(word).append(reset_);
 }
 
 }  // namespace tov

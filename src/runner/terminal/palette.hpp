@@ -17,6 +17,8 @@ class Palette {
   explicit Palette(const TerminalDescription& description);
 
   std::string paint(std::string_view word, Colour colour) const;
+  // The same appended to `text`, for text built once per check.
+  void paint_onto(std::string& text, std::string_view word, Colour colour) const;
 
  private:
   bool enabled_ = false;
