@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "process/first_run_waits.hpp"
 #include "process/thread_identity.hpp"
 #include "text/utf8.hpp"
 
@@ -64,6 +66,10 @@ void* run_named(void* argument) {
   // Close to the top of the stack, which its creator sized.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
+  first_run_waits().record(start->started, std::chrono::steady_clock::now());
+  if (start->placed) {
+    pthread_setaffinity_np(pthread_self(), sizeof start->processors, &start->processors);
+  }
   NamedThread::rename_current(start->name);
   {
     const StackOverflowGuard guard(
@@ -75,6 +81,36 @@ void* run_named(void* argument) {
   return nullptr;
 }
 
+// While it lives, the calling thread may run on its present processor
+// alone, so that a thread it starts begins there too: a new thread takes its
+// creator's processors, and the OS places it among them. The processors the
+// creator had are kept, to be given back to both.
+class OnThisProcessor {
+ public:
+  explicit OnThisProcessor(cpu_set_t& processors) : processors_(processors) {
+    const int here = sched_getcpu();
+    if (here < 0 || here >= CPU_SETSIZE ||
+        pthread_getaffinity_np(pthread_self(), sizeof processors_, &processors_) != 0) {
+      return;
+    }
+    cpu_set_t just_here;
+    CPU_ZERO(&just_here);
+    CPU_SET(here, &just_here);
+    held_ = pthread_setaffinity_np(pthread_self(), sizeof just_here, &just_here) == 0;
+  }
+  ~OnThisProcessor() {
+    if (held_) pthread_setaffinity_np(pthread_self(), sizeof processors_, &processors_);
+  }
+  OnThisProcessor(const OnThisProcessor&) = delete;
+  OnThisProcessor& operator=(const OnThisProcessor&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  cpu_set_t& processors_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start) {
@@ -84,8 +120,15 @@ Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start
   pthread_attr_getguardsize(&attributes, &start->guard_size);
   auto alternate_stack = spare_alternate_stacks().take();
   start->alternate_stack = alternate_stack.get();
+  start->started = std::chrono::steady_clock::now();
   pthread_t thread{};
-  if (error == 0) error = pthread_create(&thread, &attributes, run_named, start.get());
+  if (error == 0) {
+    std::optional<OnThisProcessor> here;
+    if (first_run_waits().recent(start->started)) {
+      start->placed = here.emplace(start->processors).held();
+    }
+    error = pthread_create(&thread, &attributes, run_named, start.get());
+  }
   pthread_attr_destroy(&attributes);
   if (error != 0) {
     spare_alternate_stacks().give_back(std::move(alternate_stack));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <pthread.h>
+#include <sched.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -17,7 +19,10 @@ namespace tov {
 // a chosen size. Built on pthreads because std::thread can neither set the
 // stack size nor tell "no resources for another thread" (EAGAIN) apart from
 // other errors, and the runner needs both. A stack overflow on it ends the
-// process with a message that names it.
+// process with a message that names it. While new threads have lately
+// waited long for their first run (FirstRunWaits), a new thread starts on
+// its creator's processor, which the creator is about to leave waiting for
+// it, and is given back its creator's processors as it starts.
 class NamedThread {
  public:
   // Starts `body` on a thread named `name` (cut to the OS's limit where the
@@ -58,6 +63,11 @@ class NamedThread {
     std::size_t stack_size;
     std::size_t guard_size = 0;
     AlternateStack* alternate_stack = nullptr;
+    std::chrono::steady_clock::time_point started;
+    // Started on its creator's processor alone, to be given back its
+    // creator's processors as it first runs.
+    bool placed = false;
+    cpu_set_t processors{};
   };
 
  private:

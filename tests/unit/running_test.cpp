@@ -1,12 +1,19 @@
 // Running checks: what a thread printed last, without a line end, still
 // reaches its check's captured output; a worker thread that cannot start
-// for a reason other than resources is a failure that says why.
+// for a reason other than resources is a failure that says why; a thread
+// started on its creator's processor, for want of a free one, runs on its
+// creator's processors all the same.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <chrono>
 #include <memory>
 
 #include "process/capture_buffer.hpp"
+#include "process/first_run_waits.hpp"
+#include "process/named_thread.hpp"
 #include "runner/running/scheduler.hpp"
 #include "support/failure_capture.hpp"
 #include "tov/helper_thread.hpp"
@@ -46,6 +53,45 @@ TEST(Scheduler, AWorkerThatCannotStartForAnotherReasonThanResourcesFailsTheRun) 
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message,
             "failed to spawn thread to run test: Invalid argument (os error 22)");
+}
+
+using namespace std::chrono_literals;
+
+TEST(FirstRunWaits, OnlyALongWaitIsRememberedAndOnlyForAWhile) {
+  using Waits = tov::FirstRunWaits;
+  const Waits::Clock::time_point started{};
+  Waits waits;
+  EXPECT_FALSE(waits.recent(started));
+  waits.record(started, started + Waits::long_wait - 1us);
+  EXPECT_FALSE(waits.recent(started + Waits::long_wait));
+  const auto first_run = started + 4ms;
+  waits.record(started, first_run);
+  EXPECT_TRUE(waits.recent(first_run));
+  EXPECT_TRUE(waits.recent(first_run + Waits::remembered - 1us));
+  EXPECT_FALSE(waits.recent(first_run + Waits::remembered));
+}
+
+cpu_set_t processors_of_this_thread() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  EXPECT_EQ(pthread_getaffinity_np(pthread_self(), sizeof processors, &processors), 0);
+  return processors;
+}
+
+TEST(NamedThread, AThreadStartedOnItsCreatorsProcessorRunsOnAllOfTheCreatorsProcessors) {
+  // A long wait just now: the next thread starts where its creator runs.
+  const auto now = std::chrono::steady_clock::now();
+  tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
+  const cpu_set_t creator = processors_of_this_thread();
+  cpu_set_t seen;
+  CPU_ZERO(&seen);
+  auto thread = tov::NamedThread::start("m::placed", std::size_t{1} << 20,
+                                        [&] { seen = processors_of_this_thread(); });
+  ASSERT_TRUE(thread);
+  thread->join();
+  EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
+  const cpu_set_t creator_after = processors_of_this_thread();
+  EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
 }
 
 }  // namespace
