@@ -1,6 +1,7 @@
 #include "process/named_thread.hpp"
 
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -171,17 +172,31 @@ void NamedThread::detach() noexcept {
 }
 
 void NamedThread::join() {
-  pthread_join(*std::exchange(thread_, std::nullopt), nullptr);
-  spare_alternate_stacks().give_back(std::move(alternate_stack_));
-  start_.reset();
+  pthread_join(*thread_, nullptr);
+  joined();
 }
 
 bool NamedThread::try_join() {
   if (pthread_tryjoin_np(*thread_, nullptr) != 0) return false;
+  joined();
+  return true;
+}
+
+bool NamedThread::join_until(std::chrono::steady_clock::time_point deadline) {
+  // The steady clock is the monotonic one.
+  const auto since_epoch = deadline.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+  const timespec until{static_cast<std::time_t>(seconds.count()),
+                       static_cast<long>(std::chrono::nanoseconds(since_epoch - seconds).count())};
+  if (pthread_clockjoin_np(*thread_, nullptr, CLOCK_MONOTONIC, &until) != 0) return false;
+  joined();
+  return true;
+}
+
+void NamedThread::joined() {
   thread_.reset();
   spare_alternate_stacks().give_back(std::move(alternate_stack_));
   start_.reset();
-  return true;
 }
 
 }  // namespace tov

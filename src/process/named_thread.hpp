@@ -50,6 +50,8 @@ class NamedThread {
   void join();
   // Joins the thread if it has ended; true when it had.
   bool try_join();
+  // Joins the thread if it ends before `deadline`; true when it did.
+  bool join_until(std::chrono::steady_clock::time_point deadline);
 
   // What a thread is started with.
   struct Start {
@@ -80,6 +82,7 @@ class NamedThread {
   };
 
   static Expected<NamedThread, std::error_code> launch(std::unique_ptr<Start> start);
+  void joined();
   void detach() noexcept;
 
   NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,

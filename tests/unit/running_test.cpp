@@ -2,18 +2,24 @@
 // reaches its check's captured output; a worker thread that cannot start
 // for a reason other than resources is a failure that says why; a thread
 // started on its creator's processor, for want of a free one, runs on its
-// creator's processors all the same.
+// creator's processors all the same; while the processors are busy, the
+// runner's wait for the newest check holds up no other check's result.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "process/capture_buffer.hpp"
 #include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
+#include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "support/failure_capture.hpp"
 #include "tov/helper_thread.hpp"
@@ -92,6 +98,55 @@ TEST(NamedThread, AThreadStartedOnItsCreatorsProcessorRunsOnAllOfTheCreatorsProc
   EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
   const cpu_set_t creator_after = processors_of_this_thread();
   EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
+}
+
+class FinishedNames final : public tov::EventSink {
+ public:
+  void report(const tov::CheckStarted&) override {}
+  void report(const tov::CheckFinished& finished) override {
+    names.emplace_back(finished.completed.check.descriptor->name);
+  }
+  void report(const tov::CheckRunningLong&) override {}
+  std::vector<std::string> names;
+};
+
+tov::EntryResult passes() { return tov::EntryResult::success(); }
+
+tov::EntryResult passes_slowly() {
+  std::this_thread::sleep_for(300ms);
+  return tov::EntryResult::success();
+}
+
+TEST(Scheduler, WhileTheProcessorsAreBusyASlowNewestCheckHoldsUpNoOtherResult) {
+  const auto check = [](std::string_view name, tov::EntryResult (*entry)()) {
+    return tov::CheckDescriptor{.name = name, .entry = {tov::CheckEntry::Kind::Check, entry}};
+  };
+  const tov::CheckDescriptor checks[] = {check("m::a", passes), check("m::slow", passes_slowly),
+                                         check("m::b", passes), check("m::c", passes)};
+  std::vector<tov::SelectedCheck> selected;
+  for (const auto& descriptor : checks) selected.push_back({&descriptor, false});
+  tov::RunPlan plan;
+  plan.thread_count = 2;
+  plan.stack_size = std::size_t{1} << 20;
+  FinishedNames events;
+  tov::RunTally tally(selected.size());
+  const auto now = std::chrono::steady_clock::now();
+  tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
+  tov::schedule_checks(selected, true, plan, events, tally);
+  tov::end_exit_guard();  // as the runner does once its summary is written
+  EXPECT_EQ(events.names, (std::vector<std::string>{"m::a", "m::b", "m::c", "m::slow"}));
+  EXPECT_EQ(tally.passed, 4U);
+}
+
+TEST(NamedThread, AJoinWithADeadlineJoinsOnlyAThreadThatEnded) {
+  std::atomic<bool> go_on{false};
+  auto thread = tov::NamedThread::start("m::waits", std::size_t{1} << 20, [&] {
+    while (!go_on) std::this_thread::sleep_for(1ms);
+  });
+  ASSERT_TRUE(thread);
+  EXPECT_FALSE(thread->join_until(std::chrono::steady_clock::now() + 20ms));
+  go_on = true;
+  EXPECT_TRUE(thread->join_until(std::chrono::steady_clock::now() + 60s));
 }
 
 }  // namespace

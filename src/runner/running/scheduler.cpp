@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
@@ -89,6 +90,10 @@ class Scheduler {
                                                               : plan.thread_count * queued_per_worker;
   }
 
+  // Long enough for a trivial check's thread on a busy machine, short
+  // enough that results of other checks are not held up for long.
+  static constexpr std::chrono::milliseconds newest_thread_wait{2};
+
   bool one_at_a_time() const { return plan_.thread_count == 1; }
 
   bool runs(const SelectedCheck& check) const { return run_checks_ && !check.ignore; }
@@ -102,11 +107,22 @@ class Scheduler {
   // One at a time, the runner waits for the check's thread to end instead
   // of being woken by its result too: the thread sent it before it ended,
   // and its end wakes the runner anyway, so the thread makes one system
-  // call less.
+  // call less. With more at once, the same while the processors are busy
+  // with other programs (new threads have lately waited long to run): a
+  // worker wakes the runner only while it waits for results, and the woken
+  // runner would take the worker's processor before the worker could end.
+  // So the runner waits a while for the newest check's thread, which
+  // started beside it, and then takes whatever results came meanwhile; only
+  // when none came does it wait for the next.
   void wait_for_results(std::vector<ResultChannel::Message>& arrived) {
-    if (one_at_a_time() && running_.front().thread) {
-      running_.front().thread->join();
-      running_.front().thread.reset();
+    Running& newest = running_.back();
+    if (one_at_a_time() && newest.thread) {
+      newest.thread->join();
+      newest.thread.reset();
+    } else if (newest.thread && first_run_waits().recent(Clock::now())) {
+      if (newest.thread->join_until(Clock::now() + newest_thread_wait)) newest.thread.reset();
+      channel_->take(arrived);
+      if (!arrived.empty()) return;
     }
     channel_->receive(arrived, earliest_deadline());
   }
