@@ -112,6 +112,39 @@ class OnThisProcessor {
   bool held_ = false;
 };
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool thread_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool thread_sanitizer = true;
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+#else
+constexpr bool thread_sanitizer = false;
+#endif
+
+timespec as_timespec(std::chrono::nanoseconds since_epoch) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+  return {static_cast<std::time_t>(seconds.count()),
+          static_cast<long>((since_epoch - seconds).count())};
+}
+
+// pthread_join with a deadline on the steady clock: 0 once joined.
+int join_by(pthread_t thread, std::chrono::steady_clock::time_point deadline) {
+  if constexpr (thread_sanitizer) {
+    // ThreadSanitizer sees a join only through the calls it knows, whose
+    // deadline is on the system clock: under it the deadline moves there.
+    const auto until =
+        std::chrono::system_clock::now() + (deadline - std::chrono::steady_clock::now());
+    const timespec at = as_timespec(until.time_since_epoch());
+    return pthread_timedjoin_np(thread, nullptr, &at);
+  }
+  // The steady clock is the monotonic one.
+  const timespec at = as_timespec(deadline.time_since_epoch());
+  return pthread_clockjoin_np(thread, nullptr, CLOCK_MONOTONIC, &at);
+}
+
 }  // namespace
 
 Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start) {
@@ -183,12 +216,7 @@ bool NamedThread::try_join() {
 }
 
 bool NamedThread::join_until(std::chrono::steady_clock::time_point deadline) {
-  // The steady clock is the monotonic one.
-  const auto since_epoch = deadline.time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
-  const timespec until{static_cast<std::time_t>(seconds.count()),
-                       static_cast<long>(std::chrono::nanoseconds(since_epoch - seconds).count())};
-  if (pthread_clockjoin_np(*thread_, nullptr, CLOCK_MONOTONIC, &until) != 0) return false;
+  if (join_by(*thread_, deadline) != 0) return false;
   joined();
   return true;
 }
