@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process/first_run_waits.hpp"
+#include "process/sanitizers.hpp"
 #include "process/thread_identity.hpp"
 #include "text/utf8.hpp"
 
@@ -111,18 +112,6 @@ class OnThisProcessor {
   cpu_set_t& processors_;
   bool held_ = false;
 };
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool thread_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool thread_sanitizer = true;
-#else
-constexpr bool thread_sanitizer = false;
-#endif
-#else
-constexpr bool thread_sanitizer = false;
-#endif
 
 timespec as_timespec(std::chrono::nanoseconds since_epoch) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);

@@ -1,8 +1,8 @@
 #include "process/raw_output.hpp"
 
 #include <fcntl.h>
-#include <stdio_ext.h>
 #include <poll.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "process/raw_output.hpp"
+#include "process/sanitizers.hpp"
 #include "process/thread_identity.hpp"
 
 namespace tov {
@@ -65,18 +66,6 @@ void set_overflow_region(std::uintptr_t low_end, std::size_t guard, std::uintptr
   overflow_low = low_end > guard + overflow_reach ? low_end - guard - overflow_reach : 0;
   overflow_high = high;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 bool install_alternate_stack(void* memory) {
   stack_t alternate{};

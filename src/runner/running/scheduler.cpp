@@ -119,8 +119,8 @@ class Scheduler {
     if (one_at_a_time() && newest.thread) {
       newest.thread->join();
       newest.thread.reset();
-    } else if (newest.thread && first_run_waits().recent(Clock::now())) {
-      if (newest.thread->join_until(Clock::now() + newest_thread_wait)) newest.thread.reset();
+    } else if (const auto now = Clock::now(); newest.thread && first_run_waits().recent(now)) {
+      if (newest.thread->join_until(now + newest_thread_wait)) newest.thread.reset();
       channel_->take(arrived);
       if (!arrived.empty()) return;
     }
