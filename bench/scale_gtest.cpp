@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <string_view>
 
 #include "scale_names.hpp"
 
@@ -18,8 +18,9 @@ class TrivialTest : public testing::Test {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  for (const std::string& name : scale::check_names(scale::check_count())) {
-    testing::RegisterTest("scale", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+  const scale::CheckNames names(scale::check_count(), "");
+  for (const std::string_view name : names.names()) {
+    testing::RegisterTest("scale", name.data(), nullptr, nullptr, __FILE__, __LINE__,
                           []() -> testing::Test* { return new TrivialTest; });
   }
   return RUN_ALL_TESTS();

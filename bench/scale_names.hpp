@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The scale bench's checks: `count` names, "scale::check_000000" on, alike
-// for every program it times.
+// The scale bench's checks: `count` names, "check_000000" on after a prefix
+// of the program's, made alike by every program it times. They sit in one
+// buffer, so that no program spends an allocation per check on its names.
 namespace scale {
 
 // The count in SCALE_CHECKS; 1,000 without it.
@@ -15,15 +17,27 @@ inline std::size_t check_count() {
   return text != nullptr ? std::strtoul(text, nullptr, 10) : 1000;
 }
 
-inline std::vector<std::string> check_names(std::size_t count) {
-  std::vector<std::string> names;
-  names.reserve(count);
-  for (std::size_t index = 0; index < count; ++index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "check_%06zu", index);
-    names.emplace_back(name);
+class CheckNames {
+ public:
+  CheckNames(std::size_t count, std::string_view prefix) {
+    constexpr std::size_t digits = 6;
+    const std::size_t each = prefix.size() + std::string_view("check_").size() + digits + 1;
+    text_.resize(count * each);
+    names_.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+      char* const name = text_.data() + index * each;
+      std::snprintf(name, each, "%.*scheck_%06zu", static_cast<int>(prefix.size()),
+                    prefix.data(), index);
+      names_.emplace_back(name, each - 1);
+    }
   }
-  return names;
-}
+
+  // Each name is followed by a null character.
+  const std::vector<std::string_view>& names() const { return names_; }
+
+ private:
+  std::string text_;
+  std::vector<std::string_view> names_;
+};
 
 }  // namespace scale

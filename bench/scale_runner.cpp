@@ -3,7 +3,6 @@
 // SCALE_REUSE_WORKERS=1 it asks the runner to reuse its worker threads.
 
 #include <cstdlib>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,13 +16,13 @@ tov::EntryResult trivial_check() { return tov::EntryResult::success(); }
 }  // namespace
 
 int main() {
-  static std::vector<std::string> names;
+  const std::size_t count = scale::check_count();
+  static const scale::CheckNames names(count, "scale::");
   static std::vector<tov::CheckDescriptor> descriptors;
   static std::vector<const tov::CheckDescriptor*> checks;
-  const std::size_t count = scale::check_count();
-  for (const std::string& check : scale::check_names(count)) names.push_back("scale::" + check);
   descriptors.reserve(count);
-  for (const std::string& name : names) {
+  checks.reserve(count);
+  for (const std::string_view name : names.names()) {
     descriptors.push_back({.name = name,
                            .source_file = __FILE__,
                            .kind = tov::CheckKind::Unit,

@@ -19,7 +19,7 @@ void* nothing(void*) { return nullptr; }
 
 int main(int argc, char** argv) {
   const std::size_t count = scale::check_count();
-  const std::vector<std::string> names = scale::check_names(count);
+  const scale::CheckNames names(count, "scale::");
   const std::size_t threads = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);

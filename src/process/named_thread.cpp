@@ -1,5 +1,6 @@
 #include "process/named_thread.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "process/first_run_waits.hpp"
 #include "process/sanitizers.hpp"
 #include "process/thread_identity.hpp"
+#include "process/thread_stack.hpp"
 #include "text/utf8.hpp"
 
 namespace tov {
@@ -32,40 +34,48 @@ void set_os_name(std::string_view name) {
   pthread_setname_np(pthread_self(), os_name);
 }
 
-// Alternate stacks of joined threads, handed to the next threads started:
-// a thread per check would otherwise allocate and free 64 KiB each time.
-class SpareAlternateStacks {
+// Stacks of joined threads, handed to the next threads started. The pages a
+// thread touched stay with its stack, so no more are kept than the thread
+// library keeps of its own (but always one, however large).
+class SpareStacks {
  public:
-  std::unique_ptr<AlternateStack> take() {
+  Expected<std::unique_ptr<ThreadStack>, std::error_code> take(std::size_t size) {
+    const std::size_t wanted = ThreadStack::rounded(size);
     {
       std::lock_guard lock(mutex_);
-      if (!spare_.empty()) {
-        auto taken = std::move(spare_.back());
-        spare_.pop_back();
+      const auto found = std::find_if(spare_.begin(), spare_.end(),
+                                      [&](const auto& stack) { return stack->size() == wanted; });
+      if (found != spare_.end()) {
+        auto taken = std::move(*found);
+        spare_.erase(found);
+        kept_ -= taken->size();
         return taken;
       }
     }
-    return std::make_unique<AlternateStack>();
+    return ThreadStack::map(size);
   }
 
-  void give_back(std::unique_ptr<AlternateStack> stack) {
+  void give_back(std::unique_ptr<ThreadStack> stack) {
     std::lock_guard lock(mutex_);
-    if (spare_.size() < kept) spare_.push_back(std::move(stack));
+    if (kept_ != 0 && kept_ + stack->size() > kept_limit) return;
+    kept_ += stack->size();
+    spare_.push_back(std::move(stack));
   }
 
  private:
-  static constexpr std::size_t kept = 64;
+  static constexpr std::size_t kept_limit = std::size_t{40} << 20;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<AlternateStack>> spare_;
+  std::vector<std::unique_ptr<ThreadStack>> spare_;
+  std::size_t kept_ = 0;
 };
 
-SpareAlternateStacks& spare_alternate_stacks() {
-  static SpareAlternateStacks spare;
+SpareStacks& spare_stacks() {
+  static SpareStacks spare;
   return spare;
 }
 
 void* run_named(void* argument) {
-  // Close to the top of the stack, which its creator sized.
+  // Close to the top of the stack, which its creator mapped.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
   first_run_waits().record(start->started, std::chrono::steady_clock::now());
@@ -74,9 +84,10 @@ void* run_named(void* argument) {
   }
   NamedThread::rename_current(start->name);
   {
-    const StackOverflowGuard guard(
-        {reinterpret_cast<std::uintptr_t>(&top), start->stack_size, start->guard_size},
-        *start->alternate_stack);
+    ThreadStack& stack = *start->stack;
+    const StackOverflowGuard guard({reinterpret_cast<std::uintptr_t>(stack.low()),
+                                    reinterpret_cast<std::uintptr_t>(&top), stack.guard()},
+                                   stack.alternate());
     start->run();
   }
   clear_thread_name();  // its text may not outlive the thread
@@ -137,12 +148,12 @@ int join_by(pthread_t thread, std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start) {
+  auto stack = spare_stacks().take(start->stack_size);
+  if (!stack) return Unexpected(stack.error());
+  start->stack = stack->get();
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  int error = pthread_attr_setstacksize(&attributes, start->stack_size);
-  pthread_attr_getguardsize(&attributes, &start->guard_size);
-  auto alternate_stack = spare_alternate_stacks().take();
-  start->alternate_stack = alternate_stack.get();
+  int error = pthread_attr_setstack(&attributes, start->stack->low(), start->stack->size());
   start->started = std::chrono::steady_clock::now();
   pthread_t thread{};
   if (error == 0) {
@@ -154,10 +165,10 @@ Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start
   }
   pthread_attr_destroy(&attributes);
   if (error != 0) {
-    spare_alternate_stacks().give_back(std::move(alternate_stack));
+    spare_stacks().give_back(std::move(*stack));
     return Unexpected(std::error_code(error, std::system_category()));
   }
-  return NamedThread(thread, std::move(alternate_stack), std::move(start));
+  return NamedThread(thread, std::move(*stack), std::move(start));
 }
 
 void NamedThread::rename_current(std::string_view name) {
@@ -165,20 +176,20 @@ void NamedThread::rename_current(std::string_view name) {
   set_thread_name(name);
 }
 
-NamedThread::NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,
+NamedThread::NamedThread(pthread_t thread, std::unique_ptr<ThreadStack> stack,
                          std::unique_ptr<Start> start)
-    : thread_(thread), alternate_stack_(std::move(alternate_stack)), start_(std::move(start)) {}
+    : thread_(thread), stack_(std::move(stack)), start_(std::move(start)) {}
 
 NamedThread::NamedThread(NamedThread&& other) noexcept
     : thread_(std::exchange(other.thread_, std::nullopt)),
-      alternate_stack_(std::move(other.alternate_stack_)),
+      stack_(std::move(other.stack_)),
       start_(std::move(other.start_)) {}
 
 NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
   if (this == &other) return *this;
   detach();
   thread_ = std::exchange(other.thread_, std::nullopt);
-  alternate_stack_ = std::move(other.alternate_stack_);
+  stack_ = std::move(other.stack_);
   start_ = std::move(other.start_);
   return *this;
 }
@@ -189,7 +200,7 @@ void NamedThread::detach() noexcept {
   if (!thread_) return;
   pthread_detach(*std::exchange(thread_, std::nullopt));
   // Still in use by a thread that may be running: left for the process's end.
-  (void)alternate_stack_.release();
+  (void)stack_.release();
   (void)start_.release();
 }
 
@@ -212,7 +223,7 @@ bool NamedThread::join_until(std::chrono::steady_clock::time_point deadline) {
 
 void NamedThread::joined() {
   thread_.reset();
-  spare_alternate_stacks().give_back(std::move(alternate_stack_));
+  spare_stacks().give_back(std::move(stack_));
   start_.reset();
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "process/stack_overflow.hpp"
+#include "process/thread_stack.hpp"
 #include "text/expected.hpp"
 
 namespace tov {
@@ -63,8 +63,7 @@ class NamedThread {
 
     std::string_view name;
     std::size_t stack_size;
-    std::size_t guard_size = 0;
-    AlternateStack* alternate_stack = nullptr;
+    ThreadStack* stack = nullptr;
     std::chrono::steady_clock::time_point started;
     // Started on its creator's processor alone, to be given back its
     // creator's processors as it first runs.
@@ -85,12 +84,12 @@ class NamedThread {
   void joined();
   void detach() noexcept;
 
-  NamedThread(pthread_t thread, std::unique_ptr<AlternateStack> alternate_stack,
-              std::unique_ptr<Start> start);
+  NamedThread(pthread_t thread, std::unique_ptr<ThreadStack> stack, std::unique_ptr<Start> start);
 
   std::optional<pthread_t> thread_;
-  // Installed on the thread until it ends, so freed only once it is joined.
-  std::unique_ptr<AlternateStack> alternate_stack_;
+  // The thread runs on it until it ends, so it is handed on only once the
+  // thread is joined.
+  std::unique_ptr<ThreadStack> stack_;
   // What the thread was started with, freed by the thread that joins it: a
   // thread that never frees memory ends without malloc state to clean up.
   std::unique_ptr<Start> start_;

@@ -107,8 +107,7 @@ StackOverflowGuard::StackOverflowGuard(const KnownStack& stack, AlternateStack& 
   if (alternate.memory() == nullptr || !install_alternate_stack(alternate.memory())) return;
   // Everything from the frame that measured the top down to the guard is
   // mapped stack, where no access faults, so the region may run up to it.
-  const std::uintptr_t low_end = stack.top > stack.size ? stack.top - stack.size : 0;
-  set_overflow_region(low_end, stack.guard, stack.top);
+  set_overflow_region(stack.low, stack.guard, stack.top);
 }
 
 StackOverflowGuard::~StackOverflowGuard() {

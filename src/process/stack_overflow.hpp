@@ -20,12 +20,11 @@ class AlternateStack {
   void* memory_;
 };
 
-// A stack whose size was chosen when its thread was created: `top` is an
-// address in the thread's first frame, `size` and `guard` what the thread's
-// attributes asked for.
+// A stack its thread's creator mapped: `low` is its lowest usable byte, above
+// `guard` bytes that fault, and `top` an address in the thread's first frame.
 struct KnownStack {
+  std::uintptr_t low = 0;
   std::uintptr_t top = 0;
-  std::size_t size = 0;
   std::size_t guard = 0;
 };
 

@@ -3,13 +3,16 @@
 // for a reason other than resources is a failure that says why; a thread
 // started on its creator's processor, for want of a free one, runs on its
 // creator's processors all the same; while the processors are busy, the
-// runner's wait for the newest check holds up no other check's result.
+// runner's wait for the newest check holds up no other check's result; a
+// thread runs on a stack of the size asked, never on one another thread
+// that may still run is using.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -147,6 +150,63 @@ TEST(NamedThread, AJoinWithADeadlineJoinsOnlyAThreadThatEnded) {
   EXPECT_FALSE(thread->join_until(std::chrono::steady_clock::now() + 20ms));
   go_on = true;
   EXPECT_TRUE(thread->join_until(std::chrono::steady_clock::now() + 60s));
+}
+
+// The stack the calling thread runs on, as its thread library knows it.
+struct StackRange {
+  std::uintptr_t low = 0;
+  std::size_t size = 0;
+};
+
+StackRange stack_of_this_thread() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return {};
+  void* low = nullptr;
+  std::size_t size = 0;
+  pthread_attr_getstack(&attributes, &low, &size);
+  pthread_attr_destroy(&attributes);
+  return {reinterpret_cast<std::uintptr_t>(low), size};
+}
+
+TEST(NamedThread, EachThreadRunsOnAStackOfTheSizeItAskedForAfterAnyOther) {
+  // Stacks go from a joined thread to the next: a smaller one must not.
+  for (const std::size_t size : {std::size_t{1} << 20, std::size_t{4} << 20, std::size_t{1} << 20,
+                                 (std::size_t{1} << 20) + 1}) {
+    StackRange stack;
+    auto thread = tov::NamedThread::start("m::sized", size, [&] { stack = stack_of_this_thread(); });
+    ASSERT_TRUE(thread);
+    thread->join();
+    EXPECT_GE(stack.size, size);
+  }
+}
+
+TEST(NamedThread, AThreadNeverJoinedKeepsItsStack) {
+  // Shared with the thread, which outlives this test.
+  struct Left {
+    std::atomic<bool> measured{false};
+    std::atomic<bool> go_on{false};
+    StackRange stack;
+  };
+  const auto left = std::make_shared<Left>();
+  {
+    auto running = tov::NamedThread::start("m::left", std::size_t{1} << 20, [left] {
+      left->stack = stack_of_this_thread();
+      left->measured = true;
+      while (!left->go_on) std::this_thread::sleep_for(1ms);
+    });
+    ASSERT_TRUE(running);
+    while (!left->measured) std::this_thread::sleep_for(1ms);
+  }  // detached, still running
+  StackRange next_stack;
+  auto next = tov::NamedThread::start("m::next", std::size_t{1} << 20,
+                                      [&] { next_stack = stack_of_this_thread(); });
+  ASSERT_TRUE(next);
+  next->join();
+  left->go_on = true;
+  const StackRange& first = left->stack;
+  ASSERT_NE(first.size, 0U);
+  EXPECT_TRUE(next_stack.low + next_stack.size <= first.low ||
+              first.low + first.size <= next_stack.low);
 }
 
 }  // namespace
