@@ -78,7 +78,7 @@ void* run_named(void* argument) {
   // Close to the top of the stack, which its creator mapped.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
-  first_run_waits().record(start->started, std::chrono::steady_clock::now());
+  if (start->started) first_run_waits().record(*start->started, std::chrono::steady_clock::now());
   if (start->placed) {
     pthread_setaffinity_np(pthread_self(), sizeof start->processors, &start->processors);
   }
@@ -147,19 +147,25 @@ int join_by(pthread_t thread, std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start) {
+Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start,
+                                                           Placement placement) {
   auto stack = spare_stacks().take(start->stack_size);
   if (!stack) return Unexpected(stack.error());
   start->stack = stack->get();
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstack(&attributes, start->stack->low(), start->stack->size());
-  start->started = std::chrono::steady_clock::now();
   pthread_t thread{};
   if (error == 0) {
     std::optional<OnThisProcessor> here;
-    if (first_run_waits().recent(start->started)) {
+    if (placement == Placement::BesideCreator) {
       start->placed = here.emplace(start->processors).held();
+    } else {
+      // Only where the OS may put a thread does its wait tell of the load.
+      start->started = std::chrono::steady_clock::now();
+      if (first_run_waits().recent(*start->started)) {
+        start->placed = here.emplace(start->processors).held();
+      }
     }
     error = pthread_create(&thread, &attributes, run_named, start.get());
   }

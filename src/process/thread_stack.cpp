@@ -12,7 +12,10 @@ namespace tov {
 
 namespace {
 
-std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+std::size_t page_size() {
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
 
 // ThreadSanitizer keeps its large state per thread in the static TLS that
 // the thread library carves out of the top of the thread's stack. It

@@ -1,8 +1,8 @@
 // Running checks: what a thread printed last, without a line end, still
 // reaches its check's captured output; a worker thread that cannot start
 // for a reason other than resources is a failure that says why; a thread
-// started on its creator's processor, for want of a free one, runs on its
-// creator's processors all the same; while the processors are busy, the
+// started on its creator's processor, when asked or for want of a free one,
+// runs on its creator's processors all the same; while the processors are busy, the
 // runner's wait for the newest check holds up no other check's result; a
 // thread runs on a stack of the size asked, never on one another thread
 // that may still run is using.
@@ -88,19 +88,27 @@ cpu_set_t processors_of_this_thread() {
 }
 
 TEST(NamedThread, AThreadStartedOnItsCreatorsProcessorRunsOnAllOfTheCreatorsProcessors) {
-  // A long wait just now: the next thread starts where its creator runs.
-  const auto now = std::chrono::steady_clock::now();
-  tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
-  const cpu_set_t creator = processors_of_this_thread();
-  cpu_set_t seen;
-  CPU_ZERO(&seen);
-  auto thread = tov::NamedThread::start("m::placed", std::size_t{1} << 20,
-                                        [&] { seen = processors_of_this_thread(); });
-  ASSERT_TRUE(thread);
-  thread->join();
-  EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
-  const cpu_set_t creator_after = processors_of_this_thread();
-  EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
+  using Placement = tov::NamedThread::Placement;
+  // Asked for first, then for a long wait just now: the thread starts where
+  // its creator runs.
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "asked" : "after a long wait");
+    if (!asked) {
+      const auto now = std::chrono::steady_clock::now();
+      tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
+    }
+    const cpu_set_t creator = processors_of_this_thread();
+    cpu_set_t seen;
+    CPU_ZERO(&seen);
+    auto thread = tov::NamedThread::start(
+        "m::placed", std::size_t{1} << 20, [&] { seen = processors_of_this_thread(); },
+        asked ? Placement::BesideCreator : Placement::Free);
+    ASSERT_TRUE(thread);
+    thread->join();
+    EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
+    const cpu_set_t creator_after = processors_of_this_thread();
+    EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
+  }
 }
 
 class FinishedNames final : public tov::EventSink {

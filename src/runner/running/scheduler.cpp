@@ -139,7 +139,8 @@ class Scheduler {
       }
     } else {
       // Workers share the channel, so one still running when a run ends
-      // early on an error has somewhere to send its result.
+      // early on an error has somewhere to send its result. One at a time,
+      // this thread only waits while the check runs, beside it.
       auto started = NamedThread::start(
           check.descriptor->name, plan_.stack_size,
           [channel = channel_, check, index, setting = prepare_check(check, plan_.capture)] {
@@ -147,7 +148,8 @@ class Scheduler {
               channel->send({index, std::move(completed)});
             };
             send(invoke_check(check, setting, send));
-          });
+          },
+          one_at_a_time() ? NamedThread::Placement::BesideCreator : NamedThread::Placement::Free);
       if (started) {
         thread.emplace(std::move(*started));
       } else {
