@@ -74,6 +74,32 @@ SpareStacks& spare_stacks() {
   return spare;
 }
 
+// What threads never joined may still use, kept for the process's life. Held
+// where a leak checker finds it, so that it is not reported lost.
+class LeftRunning {
+ public:
+  void keep(std::unique_ptr<ThreadStack> stack, std::unique_ptr<NamedThread::Start> start) noexcept {
+    try {
+      std::lock_guard lock(mutex_);
+      kept_.emplace_back(std::move(stack), std::move(start));
+    } catch (...) {
+      // No room to note them: they are left unnoted instead.
+      (void)stack.release();
+      (void)start.release();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::unique_ptr<ThreadStack>, std::unique_ptr<NamedThread::Start>>> kept_;
+};
+
+// Never destroyed: its threads may outlive every destructor.
+LeftRunning& left_running() {
+  static auto* const left = new LeftRunning;
+  return *left;
+}
+
 void* run_named(void* argument) {
   // Close to the top of the stack, which its creator mapped.
   const char top = 0;
@@ -205,9 +231,7 @@ NamedThread::~NamedThread() { detach(); }
 void NamedThread::detach() noexcept {
   if (!thread_) return;
   pthread_detach(*std::exchange(thread_, std::nullopt));
-  // Still in use by a thread that may be running: left for the process's end.
-  (void)stack_.release();
-  (void)start_.release();
+  left_running().keep(std::move(stack_), std::move(start_));
 }
 
 void NamedThread::join() {
