@@ -104,7 +104,7 @@ void* run_named(void* argument) {
   // Close to the top of the stack, which its creator mapped.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
-  if (start->started) first_run_waits().record(*start->started, std::chrono::steady_clock::now());
+  first_run_waits().record(start->started, std::chrono::steady_clock::now());
   if (start->placed) {
     pthread_setaffinity_np(pthread_self(), sizeof start->processors, &start->processors);
   }
@@ -119,36 +119,6 @@ void* run_named(void* argument) {
   clear_thread_name();  // its text may not outlive the thread
   return nullptr;
 }
-
-// While it lives, the calling thread may run on its present processor
-// alone, so that a thread it starts begins there too: a new thread takes its
-// creator's processors, and the OS places it among them. The processors the
-// creator had are kept, to be given back to both.
-class OnThisProcessor {
- public:
-  explicit OnThisProcessor(cpu_set_t& processors) : processors_(processors) {
-    const int here = sched_getcpu();
-    if (here < 0 || here >= CPU_SETSIZE ||
-        pthread_getaffinity_np(pthread_self(), sizeof processors_, &processors_) != 0) {
-      return;
-    }
-    cpu_set_t just_here;
-    CPU_ZERO(&just_here);
-    CPU_SET(here, &just_here);
-    held_ = pthread_setaffinity_np(pthread_self(), sizeof just_here, &just_here) == 0;
-  }
-  ~OnThisProcessor() {
-    if (held_) pthread_setaffinity_np(pthread_self(), sizeof processors_, &processors_);
-  }
-  OnThisProcessor(const OnThisProcessor&) = delete;
-  OnThisProcessor& operator=(const OnThisProcessor&) = delete;
-
-  bool held() const { return held_; }
-
- private:
-  cpu_set_t& processors_;
-  bool held_ = false;
-};
 
 timespec as_timespec(std::chrono::nanoseconds since_epoch) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
@@ -174,25 +144,20 @@ int join_by(pthread_t thread, std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start,
-                                                           Placement placement) {
+                                                           const ProcessorHold* beside) {
   auto stack = spare_stacks().take(start->stack_size);
   if (!stack) return Unexpected(stack.error());
   start->stack = stack->get();
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstack(&attributes, start->stack->low(), start->stack->size());
+  start->started = std::chrono::steady_clock::now();
+  if (beside != nullptr && beside->held()) {
+    start->placed = true;
+    start->processors = beside->processors();
+  }
   pthread_t thread{};
   if (error == 0) {
-    std::optional<OnThisProcessor> here;
-    if (placement == Placement::BesideCreator) {
-      start->placed = here.emplace(start->processors).held();
-    } else {
-      // Only where the OS may put a thread does its wait tell of the load.
-      start->started = std::chrono::steady_clock::now();
-      if (first_run_waits().recent(*start->started)) {
-        start->placed = here.emplace(start->processors).held();
-      }
-    }
     error = pthread_create(&thread, &attributes, run_named, start.get());
   }
   pthread_attr_destroy(&attributes);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "process/processor_hold.hpp"
 #include "process/thread_stack.hpp"
 #include "text/expected.hpp"
 
@@ -19,29 +20,22 @@ namespace tov {
 // a chosen size. Built on pthreads because std::thread can neither set the
 // stack size nor tell "no resources for another thread" (EAGAIN) apart from
 // other errors, and the runner needs both. A stack overflow on it ends the
-// process with a message that names it. A new thread may start on its
-// creator's processor (Placement), and is given back its creator's
-// processors as it starts.
+// process with a message that names it. Each new thread notes how long it
+// waited for its first run (FirstRunWaits). One started beside a held
+// creator (ProcessorHold) is given back its creator's processors as it
+// starts.
 class NamedThread {
  public:
-  // Where a new thread first runs. Free: where the OS puts it, except while
-  // new threads have lately waited long for their first run, when it starts
-  // beside its creator. BesideCreator: on its creator's processor, for a
-  // creator about to wait for it, whose processor is then free: the thread
-  // runs without waking another processor, and its end wakes none. Either
-  // way it goes on to run on every processor its creator may use.
-  enum class Placement { Free, BesideCreator };
-
   // Starts `body` on a thread named `name` (cut to the OS's limit where the
   // OS sees it), or returns the system's error. `name` must outlive the
   // thread, as a check's name does. The body is kept with the rest of what
-  // the thread starts with, in one allocation.
+  // the thread starts with, in one allocation. With `beside`, a hold on the
+  // calling thread's processor, the thread begins there.
   template <typename Body>
   static Expected<NamedThread, std::error_code> start(std::string_view name,
                                                       std::size_t stack_size, Body body,
-                                                      Placement placement = Placement::Free) {
-    return launch(std::make_unique<StartWith<Body>>(name, stack_size, std::move(body)),
-                  placement);
+                                                      const ProcessorHold* beside = nullptr) {
+    return launch(std::make_unique<StartWith<Body>>(name, stack_size, std::move(body)), beside);
   }
 
   // Gives the calling named thread a new name, for the OS and for failure
@@ -73,9 +67,7 @@ class NamedThread {
     std::string_view name;
     std::size_t stack_size;
     ThreadStack* stack = nullptr;
-    // When it was started, to time its first run, unless asked to start
-    // beside its creator.
-    std::optional<std::chrono::steady_clock::time_point> started;
+    std::chrono::steady_clock::time_point started;  // to time its first run
     // Started on its creator's processor alone, to be given back its
     // creator's processors as it first runs.
     bool placed = false;
@@ -92,7 +84,7 @@ class NamedThread {
   };
 
   static Expected<NamedThread, std::error_code> launch(std::unique_ptr<Start> start,
-                                                       Placement placement);
+                                                       const ProcessorHold* beside);
   void joined();
   void detach() noexcept;
 

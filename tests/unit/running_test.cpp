@@ -1,8 +1,9 @@
 // Running checks: what a thread printed last, without a line end, still
 // reaches its check's captured output; a worker thread that cannot start
 // for a reason other than resources is a failure that says why; a thread
-// started on its creator's processor, when asked or for want of a free one,
-// runs on its creator's processors all the same; while the processors are busy, the
+// started beside a creator held on its processor runs on its creator's
+// processors all the same, and the hold gives the creator back its own
+// unless someone else changed them meanwhile; while the processors are busy, the
 // runner's wait for the newest check holds up no other check's result; a
 // thread runs on a stack of the size asked, never on one another thread
 // that may still run is using.
@@ -22,6 +23,7 @@
 #include "process/capture_buffer.hpp"
 #include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
+#include "process/processor_hold.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "support/failure_capture.hpp"
@@ -87,28 +89,42 @@ cpu_set_t processors_of_this_thread() {
   return processors;
 }
 
-TEST(NamedThread, AThreadStartedOnItsCreatorsProcessorRunsOnAllOfTheCreatorsProcessors) {
-  using Placement = tov::NamedThread::Placement;
-  // Asked for first, then for a long wait just now: the thread starts where
-  // its creator runs.
-  for (const bool asked : {true, false}) {
-    SCOPED_TRACE(asked ? "asked" : "after a long wait");
-    if (!asked) {
-      const auto now = std::chrono::steady_clock::now();
-      tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
-    }
-    const cpu_set_t creator = processors_of_this_thread();
-    cpu_set_t seen;
-    CPU_ZERO(&seen);
-    auto thread = tov::NamedThread::start(
-        "m::placed", std::size_t{1} << 20, [&] { seen = processors_of_this_thread(); },
-        asked ? Placement::BesideCreator : Placement::Free);
+TEST(ProcessorHold, AThreadStartedBesideAHeldCreatorRunsOnAllOfTheCreatorsProcessors) {
+  const cpu_set_t creator = processors_of_this_thread();
+  cpu_set_t seen;
+  CPU_ZERO(&seen);
+  {
+    const tov::ProcessorHold hold(std::chrono::steady_clock::now());
+    if (!hold.held()) GTEST_SKIP() << "this thread may run on one processor only";
+    const cpu_set_t held = processors_of_this_thread();
+    EXPECT_EQ(CPU_COUNT(&held), 1);
+    auto thread = tov::NamedThread::start("m::placed", std::size_t{1} << 20,
+                                          [&] { seen = processors_of_this_thread(); }, &hold);
     ASSERT_TRUE(thread);
     thread->join();
-    EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
-    const cpu_set_t creator_after = processors_of_this_thread();
-    EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
   }
+  EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
+  const cpu_set_t creator_after = processors_of_this_thread();
+  EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
+}
+
+TEST(ProcessorHold, ProcessorsSomeoneElseGaveTheHeldThreadStand) {
+  const cpu_set_t creator = processors_of_this_thread();
+  cpu_set_t other;
+  CPU_ZERO(&other);
+  {
+    const tov::ProcessorHold hold(std::chrono::steady_clock::now());
+    if (!hold.held()) GTEST_SKIP() << "this thread may run on one processor only";
+    // Any one processor but the held one.
+    const cpu_set_t held = processors_of_this_thread();
+    for (int processor = 0; processor < CPU_SETSIZE && CPU_COUNT(&other) == 0; ++processor) {
+      if (CPU_ISSET(processor, &creator) && !CPU_ISSET(processor, &held)) CPU_SET(processor, &other);
+    }
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof other, &other), 0);
+  }
+  const cpu_set_t after = processors_of_this_thread();
+  EXPECT_TRUE(CPU_EQUAL(&after, &other));
+  pthread_setaffinity_np(pthread_self(), sizeof creator, &creator);
 }
 
 class FinishedNames final : public tov::EventSink {

@@ -10,6 +10,7 @@
 
 #include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
+#include "process/processor_hold.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
@@ -65,6 +66,7 @@ class Scheduler {
       join_ended_threads();
     }
     events_.release();
+    hold_.reset();
     while (!ending_.empty()) join_oldest_ending();
     if (workers_) workers_->stop();
   }
@@ -104,11 +106,28 @@ class Scheduler {
     events_.hold();
   }
 
+  // This thread stays on its processor while it is to wait for the checks it
+  // starts there: one at a time, where it does nothing but wait while the
+  // check runs, and with more at once while the processors are busy with
+  // other programs (new threads have lately waited long to run), where the
+  // OS may queue a new thread behind another program for a whole time slice
+  // while this thread waits for it. A hold past its time ends here, so that
+  // the OS may move this thread before the next start holds it again.
+  void hold_processor_while_waiting() {
+    const auto now = Clock::now();
+    const bool wanted = one_at_a_time() || first_run_waits().recent(now);
+    if (hold_ && (!wanted || hold_->expired(now))) {
+      hold_.reset();
+    } else if (!hold_ && wanted) {
+      hold_.emplace(now);
+    }
+  }
+
   // One at a time, the runner waits for the check's thread to end instead
   // of being woken by its result too: the thread sent it before it ended,
   // and its end wakes the runner anyway, so the thread makes one system
   // call less. With more at once, the same while the processors are busy
-  // with other programs (new threads have lately waited long to run): a
+  // with other programs, while this thread is held on its processor: a
   // worker wakes the runner only while it waits for results, and the woken
   // runner would take the worker's processor before the worker could end.
   // So the runner waits a while for the newest check's thread, which
@@ -119,8 +138,8 @@ class Scheduler {
     if (one_at_a_time() && newest.thread) {
       newest.thread->join();
       newest.thread.reset();
-    } else if (const auto now = Clock::now(); newest.thread && first_run_waits().recent(now)) {
-      if (newest.thread->join_until(now + newest_thread_wait)) newest.thread.reset();
+    } else if (newest.thread && hold_ && hold_->held()) {
+      if (newest.thread->join_until(Clock::now() + newest_thread_wait)) newest.thread.reset();
       channel_->take(arrived);
       if (!arrived.empty()) return;
     }
@@ -139,8 +158,8 @@ class Scheduler {
       }
     } else {
       // Workers share the channel, so one still running when a run ends
-      // early on an error has somewhere to send its result. One at a time,
-      // this thread only waits while the check runs, beside it.
+      // early on an error has somewhere to send its result.
+      hold_processor_while_waiting();
       auto started = NamedThread::start(
           check.descriptor->name, plan_.stack_size,
           [channel = channel_, check, index, setting = prepare_check(check, plan_.capture)] {
@@ -149,7 +168,7 @@ class Scheduler {
             };
             send(invoke_check(check, setting, send));
           },
-          one_at_a_time() ? NamedThread::Placement::BesideCreator : NamedThread::Placement::Free);
+          hold_ ? &*hold_ : nullptr);
       if (started) {
         thread.emplace(std::move(*started));
       } else {
@@ -158,7 +177,9 @@ class Scheduler {
     }
     if (error) {
       if (error->value() == EAGAIN) {
-        // On this thread for want of another, guarded as a worker is.
+        // On this thread for want of another, guarded as a worker is, and
+        // on its own processors.
+        hold_.reset();
         const StackOverflowGuard guard;
         return invoke_check(check, prepare_check(check, plan_.capture));
       }
@@ -240,6 +261,7 @@ class Scheduler {
   std::size_t window_;
   std::shared_ptr<ResultChannel> channel_;
   std::optional<WorkerPool> workers_;
+  std::optional<ProcessorHold> hold_;  // while this thread waits beside what it starts
   // In the order they started, which warnings keep; at most the window, so
   // a search is short.
   std::vector<Running> running_;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sched.h>
+
+#include <chrono>
+
+namespace tov {
+
+// While it lives, the thread that made it runs on the one processor it ran
+// on then, so that the threads it starts begin there too: a new thread
+// takes its creator's processors, and the OS places it among them. For a
+// creator that waits for the threads it starts, whose processor is then
+// free: a thread started beside it needs no other processor woken to run,
+// nor to wake its creator as it ends. The processors the thread had are
+// kept, for the threads it starts to take back as they first run, and for
+// itself when the hold ends. Changing a thread's processors costs system
+// calls that a thread per check cannot afford at each start, so the hold
+// lasts across starts, but not for good: a hold older than `moves_after`
+// should end, so that the OS may move the thread to another processor
+// before it is held again.
+class ProcessorHold {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration moves_after = std::chrono::milliseconds(100);
+
+  // Holds the calling thread where it runs, unless it may run on one
+  // processor only or the OS refuses.
+  explicit ProcessorHold(Clock::time_point now);
+  // Gives the thread its processors back, unless they were changed by
+  // someone else meanwhile: that change stands.
+  ~ProcessorHold();
+  ProcessorHold(const ProcessorHold&) = delete;
+  ProcessorHold& operator=(const ProcessorHold&) = delete;
+
+  bool held() const { return held_; }
+  bool expired(Clock::time_point now) const { return now - since_ >= moves_after; }
+  // The processors the held thread had, to be given back.
+  const cpu_set_t& processors() const { return processors_; }
+
+ private:
+  cpu_set_t processors_{};
+  cpu_set_t here_{};
+  bool held_ = false;
+  Clock::time_point since_;
+};
+
+}  // namespace tov
