@@ -20,7 +20,10 @@ class FirstRunWaits {
   static constexpr Clock::duration long_wait = std::chrono::milliseconds(1);
   // How long one long wait is remembered: after that, threads are left to
   // the OS again, which finds the idle processors once the load is gone.
-  static constexpr Clock::duration remembered = std::chrono::milliseconds(100);
+  // Threads started beside their creator seldom wait long even under load,
+  // so each lapse costs slow starts until one is seen again: a second
+  // between lapses keeps that cost small.
+  static constexpr Clock::duration remembered = std::chrono::seconds(1);
 
   // Called from any thread as it first runs.
   void record(Clock::time_point started, Clock::time_point first_run) noexcept;
