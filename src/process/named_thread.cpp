@@ -105,8 +105,8 @@ void* run_named(void* argument) {
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
   first_run_waits().record(start->started, std::chrono::steady_clock::now());
-  if (start->placed) {
-    pthread_setaffinity_np(pthread_self(), sizeof start->processors, &start->processors);
+  if (const auto& processors = start->creators_processors) {
+    pthread_setaffinity_np(pthread_self(), sizeof *processors, &*processors);
   }
   NamedThread::rename_current(start->name);
   {
@@ -152,10 +152,7 @@ Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstack(&attributes, start->stack->low(), start->stack->size());
   start->started = std::chrono::steady_clock::now();
-  if (beside != nullptr && beside->held()) {
-    start->placed = true;
-    start->processors = beside->processors();
-  }
+  if (beside != nullptr && beside->held()) start->creators_processors = beside->processors();
   pthread_t thread{};
   if (error == 0) {
     error = pthread_create(&thread, &attributes, run_named, start.get());

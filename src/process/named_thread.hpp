@@ -68,10 +68,9 @@ class NamedThread {
     std::size_t stack_size;
     ThreadStack* stack = nullptr;
     std::chrono::steady_clock::time_point started;  // to time its first run
-    // Started on its creator's processor alone, to be given back its
-    // creator's processors as it first runs.
-    bool placed = false;
-    cpu_set_t processors{};
+    // When started beside a held creator, the creator's own processors, to
+    // be taken back as the thread first runs.
+    std::optional<cpu_set_t> creators_processors;
   };
 
  private:

@@ -26,9 +26,10 @@ constexpr std::size_t sanitizer_room = thread_sanitizer ? std::size_t{1} << 20 :
 }  // namespace
 
 std::size_t ThreadStack::rounded(std::size_t size) {
+  constexpr auto largest = static_cast<std::size_t>(-1);
   const std::size_t page = page_size();
   // A size within pages of the address space's end cannot be mapped anyway.
-  if (size > static_cast<std::size_t>(-1) - 2 * page - sanitizer_room) return size;
+  if (size > largest - sanitizer_room - page) return largest;
   return (size + sanitizer_room + page - 1) / page * page;
 }
 

@@ -16,9 +16,9 @@ struct RunTally {
   };
 
   // A run of `selected` checks, the rest of a list of `selected` +
-  // `filtered_out` filtered out.
-  // Room for every check to pass is made at once: a run of many checks
-  // would otherwise move the passed ones again and again as the list grows.
+  // `filtered_out` filtered out. Room for every check to pass is made at
+  // once: a run of many checks would otherwise move the passed ones again
+  // and again as the list grows.
   explicit RunTally(std::size_t selected_count = 0, std::size_t filtered_out_count = 0)
       : selected(selected_count), filtered_out(filtered_out_count) {
     successes.reserve(selected_count);

@@ -113,8 +113,7 @@ class Scheduler {
   // OS may queue a new thread behind another program for a whole time slice
   // while this thread waits for it. A hold past its time ends here, so that
   // the OS may move this thread before the next start holds it again.
-  void hold_processor_while_waiting() {
-    const auto now = Clock::now();
+  void hold_processor_while_waiting(Clock::time_point now) {
     const bool wanted = one_at_a_time() || first_run_waits().recent(now);
     if (hold_ && (!wanted || hold_->expired(now))) {
       hold_.reset();
@@ -150,6 +149,7 @@ class Scheduler {
   // ignored, or it had to run on this thread for want of another.
   std::optional<CompletedCheck> start(const SelectedCheck& check, std::size_t index) {
     if (!runs(check)) return CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}};
+    const auto now = Clock::now();
     std::optional<NamedThread> thread;
     std::optional<std::error_code> error;
     if (workers_) {
@@ -159,7 +159,7 @@ class Scheduler {
     } else {
       // Workers share the channel, so one still running when a run ends
       // early on an error has somewhere to send its result.
-      hold_processor_while_waiting();
+      hold_processor_while_waiting(now);
       auto started = NamedThread::start(
           check.descriptor->name, plan_.stack_size,
           [channel = channel_, check, index, setting = prepare_check(check, plan_.capture)] {
@@ -185,7 +185,7 @@ class Scheduler {
       }
       raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
     }
-    running_.push_back({index, std::move(thread), check, Clock::now()});
+    running_.push_back({index, std::move(thread), check, now});
     return std::nullopt;
   }
 
