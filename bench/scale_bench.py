@@ -4,17 +4,21 @@ and with reused workers), GoogleTest, and the floor of a bare thread per
 check, side by side at 1,000, 10,000 and (with --largest) 100,000 checks.
 
 Usage: bench/scale_bench.py [BUILD_DIR] [--rounds N] [--largest] [--no-load]
-                            [--no-callgrind] [--baseline OTHER_BUILD_DIR]
+                            [--load-rounds N] [--no-callgrind]
+                            [--baseline OTHER_BUILD_DIR]
 BUILD_DIR is a build with the benchmarks (default build-bench). Every case
 runs N times (default 5), the cases of a count interleaved round by round, so
 drift on a shared machine falls on all of them alike; the table holds the
 medians of wall time, CPU time (user and system) and peak resident memory,
 and the wall and CPU ratios to the floor at the same thread count and to
-GoogleTest. Then the 10,000- (and 100,000-) check cases run again beside a
-busy loop on every core, where a run with 2 threads must take no longer than
-the same run with 1. --baseline adds another build's runner (an earlier
-version, say) to every round, as "baseline". Last, callgrind counts the user-space instructions per
-check above the floor from 1,000 to 2,000 checks, one thread.
+GoogleTest. Then the runner's 10,000- (and 100,000-) check cases run again,
+9 rounds by default, beside a busy loop kept on every core, where a run with
+2 threads must take no longer than the same run with 1. The floor is left
+out there: its new threads wait behind the loops for whole time slices, so
+that 10,000 checks take it half a minute and more. --baseline adds another
+build's runner (an earlier version, say) to every round, as "baseline".
+Last, callgrind counts the user-space instructions per check above the floor
+from 1,000 to 2,000 checks, one thread.
 
 Goals: the runner's default mode within 1.1x the floor in wall and CPU time
 at 10,000 checks and above, and within 6,000 instructions per check of it;
@@ -108,9 +112,12 @@ def print_table(count, medians, all_cases):
 
 
 def hogs():
-    """A busy loop on every core."""
-    return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
-            for _ in range(os.cpu_count() or 1)]
+    """A busy loop kept on each core this bench may use. Left free to move,
+    the OS sometimes puts two on one core and leaves another to the runs,
+    which then time the loops' placement more than themselves."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"],
+                             preexec_fn=lambda core=core: os.sched_setaffinity(0, {core}))
+            for core in sorted(os.sched_getaffinity(0))]
 
 
 def instructions(case, count):
@@ -129,6 +136,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--largest", action="store_true", help="also 100,000 checks")
     parser.add_argument("--no-load", action="store_true", help="skip the runs under load")
+    parser.add_argument("--load-rounds", type=int, default=9,
+                        help="rounds under load, where runs vary more (default 9)")
     parser.add_argument("--no-callgrind", action="store_true")
     parser.add_argument("--baseline", help="another build whose runner joins every round")
     arguments = parser.parse_args()
@@ -152,13 +161,14 @@ def main():
             print(f"\n{count:,} checks beside a busy loop on every core: wall, 2 threads / 1")
             busy = hogs()
             try:
-                paired = [case for case in all_cases.values() if case.name != "GoogleTest"]
-                loaded = interleaved(paired, count, arguments.rounds)
+                paired = [case for case in all_cases.values()
+                          if not case.name.startswith(("GoogleTest", "floor"))]
+                loaded = interleaved(paired, count, arguments.load_rounds)
             finally:
                 for hog in busy:
                     hog.kill()
                     hog.wait()
-            kinds = ["floor", "runner", "reused"] + (["baseline"] if arguments.baseline else [])
+            kinds = ["runner", "reused"] + (["baseline"] if arguments.baseline else [])
             for kind in kinds:
                 one = loaded[f"{kind}, 1 thread"][0]
                 two = loaded[f"{kind}, 2 threads"][0]
