@@ -2,14 +2,27 @@
 
 namespace tov {
 
+namespace {
+
+FirstRunWaits::Clock::time_point as_time(FirstRunWaits::Clock::rep count) {
+  return FirstRunWaits::Clock::time_point(FirstRunWaits::Clock::duration(count));
+}
+
+}  // namespace
+
 void FirstRunWaits::record(Clock::time_point started, Clock::time_point first_run) noexcept {
   if (first_run - started < long_wait) return;
-  last_long_wait_.store(first_run.time_since_epoch().count(), std::memory_order_relaxed);
+  const auto at = first_run.time_since_epoch().count();
+  const auto previous = last_long_wait_.exchange(at, std::memory_order_relaxed);
+  // Waits of threads started together may be recorded out of order.
+  if (previous != never && first_run - as_time(previous) < confirmed_within) {
+    last_confirmed_.store(at, std::memory_order_relaxed);
+  }
 }
 
 bool FirstRunWaits::recent(Clock::time_point now) const noexcept {
-  const Clock::time_point last{Clock::duration(last_long_wait_.load(std::memory_order_relaxed))};
-  return last != Clock::time_point::min() && now - last < remembered;
+  const auto confirmed = last_confirmed_.load(std::memory_order_relaxed);
+  return confirmed != never && now - as_time(confirmed) < remembered;
 }
 
 FirstRunWaits& first_run_waits() {

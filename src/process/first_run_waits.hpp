@@ -18,11 +18,15 @@ class FirstRunWaits {
   // A first run this long after the start is a long wait: on an idle
   // machine a new thread runs within tens of microseconds.
   static constexpr Clock::duration long_wait = std::chrono::milliseconds(1);
-  // How long one long wait is remembered: after that, threads are left to
-  // the OS again, which finds the idle processors once the load is gone.
-  // Threads started beside their creator seldom wait long even under load,
-  // so each lapse costs slow starts until one is seen again: a second
-  // between lapses keeps that cost small.
+  // One long wait alone is no sign: an idle machine has one now and then,
+  // when a process's first thread sets up what all its threads share, or a
+  // virtual processor is slow to wake. Under load a second follows at once.
+  static constexpr Clock::duration confirmed_within = std::chrono::milliseconds(100);
+  // How long a confirmed long wait is remembered: after that, threads are
+  // left to the OS again, which finds the idle processors once the load is
+  // gone. Threads started beside their creator seldom wait long even under
+  // load, so each lapse costs slow starts until the load is seen again: a
+  // second between lapses keeps that cost small.
   static constexpr Clock::duration remembered = std::chrono::seconds(1);
 
   // Called from any thread as it first runs.
@@ -30,7 +34,9 @@ class FirstRunWaits {
   bool recent(Clock::time_point now) const noexcept;
 
  private:
-  std::atomic<Clock::rep> last_long_wait_{Clock::time_point::min().time_since_epoch().count()};
+  static constexpr Clock::rep never = Clock::time_point::min().time_since_epoch().count();
+  std::atomic<Clock::rep> last_long_wait_{never};
+  std::atomic<Clock::rep> last_confirmed_{never};
 };
 
 // The one the threads of this process report to: the load is the machine's,

@@ -26,6 +26,7 @@
 #include "process/processor_hold.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
+#include "runner/running/short_checks.hpp"
 #include "support/failure_capture.hpp"
 #include "tov/helper_thread.hpp"
 
@@ -68,18 +69,38 @@ TEST(Scheduler, AWorkerThatCannotStartForAnotherReasonThanResourcesFailsTheRun) 
 
 using namespace std::chrono_literals;
 
-TEST(FirstRunWaits, OnlyALongWaitIsRememberedAndOnlyForAWhile) {
+TEST(FirstRunWaits, OnlyALongWaitSoonAfterAnotherIsRememberedAndOnlyForAWhile) {
   using Waits = tov::FirstRunWaits;
   const Waits::Clock::time_point started{};
+  const auto long_after = [](Waits::Clock::time_point start) { return start + 4ms; };
   Waits waits;
   EXPECT_FALSE(waits.recent(started));
+  waits.record(started, long_after(started));
+  EXPECT_FALSE(waits.recent(long_after(started))) << "one long wait alone";
   waits.record(started, started + Waits::long_wait - 1us);
-  EXPECT_FALSE(waits.recent(started + Waits::long_wait));
-  const auto first_run = started + 4ms;
-  waits.record(started, first_run);
-  EXPECT_TRUE(waits.recent(first_run));
-  EXPECT_TRUE(waits.recent(first_run + Waits::remembered - 1us));
-  EXPECT_FALSE(waits.recent(first_run + Waits::remembered));
+  EXPECT_FALSE(waits.recent(long_after(started))) << "a short wait confirms nothing";
+  const auto late = long_after(started) + Waits::confirmed_within;
+  waits.record(late - 4ms, late);
+  EXPECT_FALSE(waits.recent(late)) << "a long wait too late after the other";
+  const auto soon = late + Waits::confirmed_within - 1us;
+  waits.record(soon - 4ms, soon);
+  EXPECT_TRUE(waits.recent(soon));
+  EXPECT_TRUE(waits.recent(soon + Waits::remembered - 1us));
+  EXPECT_FALSE(waits.recent(soon + Waits::remembered));
+}
+
+TEST(ShortChecks, TheChecksLatelyRunDecideAndOneOddCheckDoesNot) {
+  const auto short_check = tov::ShortChecks::short_check;
+  tov::ShortChecks checks;
+  EXPECT_FALSE(checks.lately()) << "before any check";
+  for (int check = 0; check < 20; ++check) checks.record(0ns);
+  EXPECT_TRUE(checks.lately());
+  checks.record(2 * short_check);
+  EXPECT_TRUE(checks.lately()) << "one long check among short ones";
+  for (int check = 0; check < 20; ++check) checks.record(5 * short_check);
+  EXPECT_FALSE(checks.lately());
+  checks.record(0ns);
+  EXPECT_FALSE(checks.lately()) << "one short check among long ones";
 }
 
 cpu_set_t processors_of_this_thread() {
@@ -158,7 +179,9 @@ TEST(Scheduler, WhileTheProcessorsAreBusyASlowNewestCheckHoldsUpNoOtherResult) {
   FinishedNames events;
   tov::RunTally tally(selected.size());
   const auto now = std::chrono::steady_clock::now();
-  tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
+  for (int wait = 0; wait < 2; ++wait) {
+    tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
+  }
   tov::schedule_checks(selected, true, plan, events, tally);
   tov::end_exit_guard();  // as the runner does once its summary is written
   EXPECT_EQ(events.names, (std::vector<std::string>{"m::a", "m::b", "m::c", "m::slow"}));

@@ -15,6 +15,7 @@
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
 #include "runner/running/result_channel.hpp"
+#include "runner/running/short_checks.hpp"
 #include "runner/running/worker_pool.hpp"
 #include "tov/check_failure.hpp"
 
@@ -108,13 +109,16 @@ class Scheduler {
 
   // This thread stays on its processor while it is to wait for the checks it
   // starts there: one at a time, where it does nothing but wait while the
-  // check runs, and with more at once while the processors are busy with
-  // other programs (new threads have lately waited long to run), where the
-  // OS may queue a new thread behind another program for a whole time slice
-  // while this thread waits for it. A hold past its time ends here, so that
-  // the OS may move this thread before the next start holds it again.
+  // check runs; with more at once, while the checks are so short that waking
+  // another processor for each costs more than it saves, and while the
+  // processors are busy with other programs (new threads have lately waited
+  // long to run), where the OS may queue a new thread behind another program
+  // for a whole time slice while this thread waits for it. A hold past its
+  // time ends here, so that the OS may move this thread before the next
+  // start holds it again.
   void hold_processor_while_waiting(Clock::time_point now) {
-    const bool wanted = one_at_a_time() || first_run_waits().recent(now);
+    const bool wanted =
+        one_at_a_time() || short_checks_.lately() || first_run_waits().recent(now);
     if (hold_ && (!wanted || hold_->expired(now))) {
       hold_.reset();
     } else if (!hold_ && wanted) {
@@ -198,6 +202,7 @@ class Scheduler {
           return candidate.index == message.selection_index;
         });
     if (running->thread) ending_.push_back(std::move(*running->thread));
+    short_checks_.record(message.completed.duration);
     running_.erase(running);
     report(message.completed);
   }
@@ -262,6 +267,7 @@ class Scheduler {
   std::shared_ptr<ResultChannel> channel_;
   std::optional<WorkerPool> workers_;
   std::optional<ProcessorHold> hold_;  // while this thread waits beside what it starts
+  ShortChecks short_checks_;  // of those run on threads of their own or on workers
   // In the order they started, which warnings keep; at most the window, so
   // a search is short.
   std::vector<Running> running_;
