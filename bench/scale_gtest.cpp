@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "scale_names.hpp"
+#include "scale_checks.hpp"
 
 namespace {
 

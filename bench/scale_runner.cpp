@@ -1,22 +1,30 @@
-// The scale bench's program on this runner: SCALE_CHECKS trivial passing
-// checks, registered at run time so that any count builds once. With
+// The scale bench's program on this runner: SCALE_CHECKS passing checks,
+// trivial or busy for SCALE_CHECK_MICROSECONDS each, registered at run time
+// so that any count builds once. With
 // SCALE_REUSE_WORKERS=1 it asks the runner to reuse its worker threads.
 
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-#include "scale_names.hpp"
+#include "scale_checks.hpp"
 #include "tov/runner.hpp"
 
 namespace {
 
-tov::EntryResult trivial_check() { return tov::EntryResult::success(); }
+std::chrono::microseconds work;
+
+tov::EntryResult passing_check() {
+  scale::work_for(work);
+  return tov::EntryResult::success();
+}
 
 }  // namespace
 
 int main() {
   const std::size_t count = scale::check_count();
+  work = scale::check_work();
   static const scale::CheckNames names(count, "scale::");
   static std::vector<tov::CheckDescriptor> descriptors;
   static std::vector<const tov::CheckDescriptor*> checks;
@@ -26,7 +34,7 @@ int main() {
     descriptors.push_back({.name = name,
                            .source_file = __FILE__,
                            .kind = tov::CheckKind::Unit,
-                           .entry = {tov::CheckEntry::Kind::Check, trivial_check}});
+                           .entry = {tov::CheckEntry::Kind::Check, passing_check}});
     checks.push_back(&descriptors.back());
   }
   tov::RunnerTuning tuning;

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "process/first_run_waits.hpp"
 #include "process/sanitizers.hpp"
 #include "process/thread_identity.hpp"
 #include "process/thread_stack.hpp"
@@ -104,7 +103,7 @@ void* run_named(void* argument) {
   // Close to the top of the stack, which its creator mapped.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
-  first_run_waits().record(start->started, std::chrono::steady_clock::now());
+  if (start->waits != nullptr) start->waits->record(start->started, std::chrono::steady_clock::now());
   if (const auto& processors = start->creators_processors) {
     pthread_setaffinity_np(pthread_self(), sizeof *processors, &*processors);
   }
@@ -151,7 +150,7 @@ Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstack(&attributes, start->stack->low(), start->stack->size());
-  start->started = std::chrono::steady_clock::now();
+  if (start->waits != nullptr) start->started = std::chrono::steady_clock::now();
   if (beside != nullptr && beside->held()) start->creators_processors = beside->processors();
   pthread_t thread{};
   if (error == 0) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "process/first_run_waits.hpp"
 #include "process/processor_hold.hpp"
 #include "process/thread_stack.hpp"
 #include "text/expected.hpp"
@@ -20,22 +21,24 @@ namespace tov {
 // a chosen size. Built on pthreads because std::thread can neither set the
 // stack size nor tell "no resources for another thread" (EAGAIN) apart from
 // other errors, and the runner needs both. A stack overflow on it ends the
-// process with a message that names it. Each new thread notes how long it
-// waited for its first run (FirstRunWaits). One started beside a held
-// creator (ProcessorHold) is given back its creator's processors as it
-// starts.
+// process with a message that names it. One started beside a held creator
+// (ProcessorHold) is given back its creator's processors as it starts.
 class NamedThread {
  public:
   // Starts `body` on a thread named `name` (cut to the OS's limit where the
   // OS sees it), or returns the system's error. `name` must outlive the
   // thread, as a check's name does. The body is kept with the rest of what
   // the thread starts with, in one allocation. With `beside`, a hold on the
-  // calling thread's processor, the thread begins there.
+  // calling thread's processor, the thread begins there. With `waits`, it
+  // notes there how long it waited for its first run.
   template <typename Body>
   static Expected<NamedThread, std::error_code> start(std::string_view name,
                                                       std::size_t stack_size, Body body,
-                                                      const ProcessorHold* beside = nullptr) {
-    return launch(std::make_unique<StartWith<Body>>(name, stack_size, std::move(body)), beside);
+                                                      const ProcessorHold* beside = nullptr,
+                                                      FirstRunWaits* waits = nullptr) {
+    auto start = std::make_unique<StartWith<Body>>(name, stack_size, std::move(body));
+    start->waits = waits;
+    return launch(std::move(start), beside);
   }
 
   // Gives the calling named thread a new name, for the OS and for failure
@@ -67,7 +70,8 @@ class NamedThread {
     std::string_view name;
     std::size_t stack_size;
     ThreadStack* stack = nullptr;
-    std::chrono::steady_clock::time_point started;  // to time its first run
+    FirstRunWaits* waits = nullptr;  // where its first run is timed, if anywhere
+    std::chrono::steady_clock::time_point started;
     // When started beside a held creator, the creator's own processors, to
     // be taken back as the thread first runs.
     std::optional<cpu_set_t> creators_processors;

@@ -11,6 +11,7 @@
 #include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
 #include "process/processor_hold.hpp"
+#include "process/processors.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
@@ -33,6 +34,7 @@ class Scheduler {
         events_(events),
         tally_(tally),
         window_(started_at_once(plan)),
+        processors_(available_processors()),
         channel_(std::make_shared<ResultChannel>(std::min(window_, selected))) {
     running_.reserve(std::min(window_, selected));
     if (plan.reuse_worker_threads) {
@@ -149,6 +151,14 @@ class Scheduler {
     channel_->receive(arrived, earliest_deadline());
   }
 
+  // A new thread's long wait for its first run tells of other programs only
+  // while this run's own threads (the new one, this one and the checks
+  // running) leave a processor free. One at a time, the hold does not ask.
+  FirstRunWaits* first_run_waits_to_note() const {
+    if (one_at_a_time() || running_.size() + 2 > processors_) return nullptr;
+    return &first_run_waits();
+  }
+
   // Starts `check`. Returns its result when that is known at once: it is
   // ignored, or it had to run on this thread for want of another.
   std::optional<CompletedCheck> start(const SelectedCheck& check, std::size_t index) {
@@ -172,7 +182,7 @@ class Scheduler {
             };
             send(invoke_check(check, setting, send));
           },
-          hold_ ? &*hold_ : nullptr);
+          hold_ ? &*hold_ : nullptr, first_run_waits_to_note());
       if (started) {
         thread.emplace(std::move(*started));
       } else {
@@ -264,6 +274,7 @@ class Scheduler {
   EventSink& events_;
   RunTally& tally_;
   std::size_t window_;
+  std::size_t processors_;
   std::shared_ptr<ResultChannel> channel_;
   std::optional<WorkerPool> workers_;
   std::optional<ProcessorHold> hold_;  // while this thread waits beside what it starts

@@ -1,20 +1,36 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The scale bench's checks: `count` names, "check_000000" on after a prefix
-// of the program's, made alike by every program it times. They sit in one
-// buffer, so that no program spends an allocation per check on its names.
+// The scale bench's checks, made alike by every program it times: their
+// count, their work, and `count` names, "check_000000" on after a prefix of
+// the program's. The names sit in one buffer, so that no program spends an
+// allocation per check on them.
 namespace scale {
 
 // The count in SCALE_CHECKS; 1,000 without it.
 inline std::size_t check_count() {
   const char* const text = std::getenv("SCALE_CHECKS");
   return text != nullptr ? std::strtoul(text, nullptr, 10) : 1000;
+}
+
+// How long each check works, in SCALE_CHECK_MICROSECONDS; none without it.
+inline std::chrono::microseconds check_work() {
+  const char* const text = std::getenv("SCALE_CHECK_MICROSECONDS");
+  return std::chrono::microseconds(text != nullptr ? std::strtoul(text, nullptr, 10) : 0);
+}
+
+// A check's work: the processor kept busy for `work`, as a computation would.
+inline void work_for(std::chrono::microseconds work) {
+  if (work.count() == 0) return;
+  const auto end = std::chrono::steady_clock::now() + work;
+  while (std::chrono::steady_clock::now() < end) {
+  }
 }
 
 class CheckNames {
