@@ -11,9 +11,13 @@ runs N times (default 5), the cases of a count interleaved round by round, so
 drift on a shared machine falls on all of them alike; the table holds the
 medians of wall time, CPU time (user and system) and peak resident memory,
 and the wall and CPU ratios to the floor at the same thread count and to
-GoogleTest. Then the runner's 10,000- (and 100,000-) check cases run again,
-9 rounds by default, beside a busy loop kept on every core, where a run with
-2 threads must take no longer than the same run with 1. The floor is left
+GoogleTest. Checks that keep a processor busy for 100 µs and for 1 ms each
+follow, on the floor and the runner with 2 threads, where the runner must
+stay within 1.1x the floor too: it may hold short checks beside itself, but
+checks with work to do must spread over the processors. Then the runner's
+10,000- (and 100,000-) check cases, and checks of 200 µs, run again, 9
+rounds by default, beside a busy loop kept on every core, where a run with 2
+threads must take no longer than the same run with 1. The floor is left
 out there: its new threads wait behind the loops for whole time slices, so
 that 10,000 checks take it half a minute and more. --baseline adds another
 build's runner (an earlier version, say) to every round, as "baseline".
@@ -22,8 +26,9 @@ from 1,000 to 2,000 checks, one thread.
 
 Goals: the runner's default mode within 1.1x the floor in wall and CPU time
 at 10,000 checks and above, and within 6,000 instructions per check of it;
-reused workers faster than GoogleTest in wall time there; 2 threads no
-slower than 1 under load. It ends with "goals met" or names those missed."""
+reused workers faster than GoogleTest in wall time there; the runner within
+1.1x the floor with checks that work; 2 threads no slower than 1 under
+load. It ends with "goals met" or names those missed."""
 
 import argparse
 import os
@@ -37,6 +42,10 @@ import time
 FLOOR_RATIO_GOAL = 1.1
 INSTRUCTIONS_GOAL = 6000
 GOAL_COUNTS = (10000, 100000)
+# Checks that work a while: each such length runs in as many checks as make
+# 0.4 s of work in all.
+WORKING_MICROSECONDS = (100, 1000)
+WORKING_IN_ALL_MICROSECONDS = 400000
 
 
 class Case:
@@ -93,6 +102,13 @@ def interleaved(selected, count, rounds):
             samples[case.name].append(measured_run(case, count))
     return {name: tuple(statistics.median(values) for values in zip(*runs))
             for name, runs in samples.items()}
+
+
+def working(case, microseconds):
+    """`case` with checks that each keep a processor busy so long."""
+    return Case(case.name, case.command,
+                {**case.environment, "SCALE_CHECK_MICROSECONDS": str(microseconds)},
+                case.threads)
 
 
 def print_table(count, medians, all_cases):
@@ -156,25 +172,43 @@ def main():
                 missed.append(f"runner/floor at {count:,}, {suffix}")
         if medians["reused, 2 threads"][0] >= medians["GoogleTest"][0]:
             missed.append(f"reused/GoogleTest at {count:,}")
+    # Checks with work to do must still spread over the processors.
+    for microseconds in WORKING_MICROSECONDS:
+        count = WORKING_IN_ALL_MICROSECONDS // microseconds
+        pair = [working(all_cases[name], microseconds)
+                for name in ("floor, 2 threads", "runner, 2 threads")]
+        medians = interleaved(pair, count, arguments.rounds)
+        floor, ours = medians["floor, 2 threads"], medians["runner, 2 threads"]
+        print(f"\n{count:,} checks of {microseconds} µs each, 2 threads: floor, runner, "
+              f"runner/floor\n{'wall':24}{floor[0] * 1e3:>8.0f}ms{ours[0] * 1e3:>8.0f}ms"
+              f"{ours[0] / floor[0]:>8.2f}x")
+        if ours[0] > FLOOR_RATIO_GOAL * floor[0]:
+            missed.append(f"runner/floor with checks of {microseconds} µs, 2 threads")
     if not arguments.no_load:
-        for count in [count for count in counts if count in GOAL_COUNTS]:
-            print(f"\n{count:,} checks beside a busy loop on every core: wall, 2 threads / 1")
+        paired = [case for case in all_cases.values()
+                  if not case.name.startswith(("GoogleTest", "floor"))]
+        runs = [(f"{count:,} checks", count, paired)
+                for count in counts if count in GOAL_COUNTS]
+        microseconds = WORKING_MICROSECONDS[0] * 2
+        runs.append((f"{WORKING_IN_ALL_MICROSECONDS // microseconds:,} checks of "
+                     f"{microseconds} µs each", WORKING_IN_ALL_MICROSECONDS // microseconds,
+                     [working(case, microseconds) for case in paired
+                      if case.name.startswith("runner")]))
+        for label, count, selected in runs:
+            print(f"\n{label} beside a busy loop on every core: wall, 2 threads / 1")
             busy = hogs()
             try:
-                paired = [case for case in all_cases.values()
-                          if not case.name.startswith(("GoogleTest", "floor"))]
-                loaded = interleaved(paired, count, arguments.load_rounds)
+                loaded = interleaved(selected, count, arguments.load_rounds)
             finally:
                 for hog in busy:
                     hog.kill()
                     hog.wait()
-            kinds = ["runner", "reused"] + (["baseline"] if arguments.baseline else [])
-            for kind in kinds:
+            for kind in dict.fromkeys(case.name.split(",")[0] for case in selected):
                 one = loaded[f"{kind}, 1 thread"][0]
                 two = loaded[f"{kind}, 2 threads"][0]
                 print(f"{kind:24}{one * 1e3:>8.0f}ms{two * 1e3:>8.0f}ms{two / one:>8.2f}x")
                 if kind in ("runner", "reused") and two > one:
-                    missed.append(f"2 threads slower than 1 under load at {count:,} ({kind})")
+                    missed.append(f"2 threads slower than 1 under load, {label} ({kind})")
     if not arguments.no_callgrind:
         # The cost of the second thousand checks, so start-up is left out.
         per_check = {name: (instructions(all_cases[name], 2000) -

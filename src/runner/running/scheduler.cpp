@@ -131,13 +131,12 @@ class Scheduler {
   // One at a time, the runner waits for the check's thread to end instead
   // of being woken by its result too: the thread sent it before it ended,
   // and its end wakes the runner anyway, so the thread makes one system
-  // call less. With more at once, the same while the processors are busy
-  // with other programs, while this thread is held on its processor: a
-  // worker wakes the runner only while it waits for results, and the woken
-  // runner would take the worker's processor before the worker could end.
-  // So the runner waits a while for the newest check's thread, which
-  // started beside it, and then takes whatever results came meanwhile; only
-  // when none came does it wait for the next.
+  // call less. With more at once, the same while this thread is held on
+  // its processor: a worker wakes the runner only while it waits for
+  // results, and the woken runner would take the worker's processor before
+  // the worker could end. So the runner waits a while for the newest
+  // check's thread, which started beside it, and then takes whatever
+  // results came meanwhile; only when none came does it wait for the next.
   void wait_for_results(std::vector<ResultChannel::Message>& arrived) {
     Running& newest = running_.back();
     if (one_at_a_time() && newest.thread) {
