@@ -103,7 +103,9 @@ void* run_named(void* argument) {
   // Close to the top of the stack, which its creator mapped.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
-  if (start->waits != nullptr) start->waits->record(start->started, std::chrono::steady_clock::now());
+  if (start->waits != nullptr) {
+    start->waits->record(start->started, std::chrono::steady_clock::now());
+  }
   if (const auto& processors = start->creators_processors) {
     pthread_setaffinity_np(pthread_self(), sizeof *processors, &*processors);
   }

@@ -152,7 +152,8 @@ class Scheduler {
 
   // A new thread's long wait for its first run tells of other programs only
   // while this run's own threads (the new one, this one and the checks
-  // running) leave a processor free. One at a time, the hold does not ask.
+  // running) fit on the processors: checks that keep every processor busy
+  // make a new thread wait as well. One at a time, the hold does not ask.
   FirstRunWaits* first_run_waits_to_note() const {
     if (one_at_a_time() || running_.size() + 2 > processors_) return nullptr;
     return &first_run_waits();
