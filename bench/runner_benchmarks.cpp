@@ -14,6 +14,7 @@
 #include "process/named_thread.hpp"
 #include "runner/reporting/pretty_format.hpp"
 #include "runner/reporting/reporter.hpp"
+#include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/settings/run_plan.hpp"
@@ -72,6 +73,9 @@ void run_generated_checks(benchmark::State& state) {
     const std::size_t before = allocated_bytes.load();
     tov::schedule_checks(checks.selected, true, plan, reporter, tally);
     bytes = allocated_bytes.load() - before;
+    // Where the runner would write its summary: the run is over, and the
+    // benchmark's own exit no longer ends one.
+    tov::end_exit_guard();
     if (tally.passed != checks.selected.size()) state.SkipWithError("a check did not pass");
   }
   const auto count = static_cast<double>(checks.selected.size());
