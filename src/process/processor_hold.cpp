@@ -4,22 +4,26 @@
 
 namespace tov {
 
-ProcessorHold::ProcessorHold(Clock::time_point now) : since_(now) {
-  const int here = sched_getcpu();
-  if (here < 0 || here >= CPU_SETSIZE ||
-      pthread_getaffinity_np(pthread_self(), sizeof processors_, &processors_) != 0 ||
-      CPU_COUNT(&processors_) < 2 || !CPU_ISSET(here, &processors_)) {
+ProcessorHold::ProcessorHold(Clock::time_point now, int processor) : since_(now) {
+  if (pthread_getaffinity_np(pthread_self(), sizeof processors_, &processors_) != 0 ||
+      CPU_COUNT(&processors_) < 2) {
     return;
   }
-  CPU_ZERO(&here_);
-  CPU_SET(here, &here_);
-  held_ = pthread_setaffinity_np(pthread_self(), sizeof here_, &here_) == 0;
+  const auto allowed = [&](int candidate) {
+    return candidate >= 0 && candidate < CPU_SETSIZE && CPU_ISSET(candidate, &processors_);
+  };
+  if (!allowed(processor)) processor = sched_getcpu();
+  if (!allowed(processor)) return;
+  CPU_ZERO(&only_);
+  CPU_SET(processor, &only_);
+  held_ = pthread_setaffinity_np(pthread_self(), sizeof only_, &only_) == 0;
+  if (held_) processor_ = processor;
 }
 
 ProcessorHold::~ProcessorHold() {
   if (!held_) return;
   cpu_set_t now;
-  if (pthread_getaffinity_np(pthread_self(), sizeof now, &now) != 0 || !CPU_EQUAL(&now, &here_)) {
+  if (pthread_getaffinity_np(pthread_self(), sizeof now, &now) != 0 || !CPU_EQUAL(&now, &only_)) {
     return;
   }
   pthread_setaffinity_np(pthread_self(), sizeof processors_, &processors_);

@@ -24,6 +24,7 @@
 #include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
 #include "process/processor_hold.hpp"
+#include "runner/running/hold_placement.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/running/short_checks.hpp"
@@ -103,6 +104,63 @@ TEST(ShortChecks, TheChecksLatelyRunDecideAndOneOddCheckDoesNot) {
   EXPECT_FALSE(checks.lately()) << "one short check among long ones";
 }
 
+cpu_set_t processors_numbered(std::initializer_list<int> numbers) {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  for (const int number : numbers) CPU_SET(number, &processors);
+  return processors;
+}
+
+// Holds of the full length, each with `done` checks, on the processor the
+// placement chose; returns where the placement holds next after each.
+std::vector<int> holds(tov::HoldPlacement& placement, const cpu_set_t& allowed,
+                       std::initializer_list<std::size_t> done) {
+  std::vector<int> next;
+  for (const std::size_t checks : done) {
+    const auto length = placement.over(tov::HoldPlacement::try_length)
+                            ? tov::HoldPlacement::try_length
+                            : tov::HoldPlacement::hold_length;
+    EXPECT_TRUE(placement.over(length));
+    // Counts per hold length, so that a try's count compares as a rate.
+    const int processor = placement.next() == tov::HoldPlacement::where_it_runs ? 0
+                                                                                 : placement.next();
+    placement.record(processor, checks * static_cast<std::size_t>(length / 1ms), length, allowed);
+    next.push_back(placement.next());
+  }
+  return next;
+}
+
+TEST(HoldPlacement, HoldsWhereItGetsMostDoneAndTriesAnotherProcessorLessOftenWhenItIsSlower) {
+  const cpu_set_t two = processors_numbered({0, 1});
+  tov::HoldPlacement placement;
+  EXPECT_EQ(placement.next(), tov::HoldPlacement::where_it_runs);
+  EXPECT_FALSE(placement.over(tov::HoldPlacement::try_length));
+  // Three holds on processor 0, then a try of 1: slower, so back to 0, and
+  // the next try comes after 7 holds, the one after that after 15.
+  EXPECT_EQ(holds(placement, two, {10, 10, 10, 5}), (std::vector<int>{0, 0, 1, 0}));
+  EXPECT_EQ(holds(placement, two, {10, 10, 10, 10, 10, 10, 10, 5}),
+            (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(holds(placement, two, std::initializer_list<std::size_t>(
+                                      {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10})),
+            (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  // A faster processor is kept, and soon tried against the other again.
+  EXPECT_EQ(holds(placement, two, {20, 20, 20, 20, 15}), (std::vector<int>{1, 1, 1, 0, 1}));
+  // Slower where it holds now (another program came there): the next try
+  // finds out.
+  EXPECT_EQ(holds(placement, two, {5, 5, 5, 5, 5, 5, 5, 10, 10}),
+            (std::vector<int>{1, 1, 1, 1, 1, 1, 0, 0, 0}));
+}
+
+TEST(HoldPlacement, TriesEveryOtherProcessorInTurnAndNoneWhenThereIsNoOther) {
+  tov::HoldPlacement three;
+  const cpu_set_t allowed = processors_numbered({0, 2, 5});
+  EXPECT_EQ(holds(three, allowed, {10, 10, 10, 5, 10, 10, 10, 10, 10, 10, 10, 5}),
+            (std::vector<int>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 5, 0}));
+  tov::HoldPlacement one;
+  EXPECT_EQ(holds(one, processors_numbered({0}), {10, 10, 10, 10, 10}),
+            (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
 cpu_set_t processors_of_this_thread() {
   cpu_set_t processors;
   CPU_ZERO(&processors);
@@ -127,6 +185,33 @@ TEST(ProcessorHold, AThreadStartedBesideAHeldCreatorRunsOnAllOfTheCreatorsProces
   EXPECT_TRUE(CPU_EQUAL(&seen, &creator));
   const cpu_set_t creator_after = processors_of_this_thread();
   EXPECT_TRUE(CPU_EQUAL(&creator_after, &creator));
+}
+
+TEST(ProcessorHold, HoldsOnTheProcessorAskedForWhenTheThreadMayRunThere) {
+  const cpu_set_t creator = processors_of_this_thread();
+  if (CPU_COUNT(&creator) < 2) GTEST_SKIP() << "this thread may run on one processor only";
+  int last = 0;
+  for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+    if (CPU_ISSET(processor, &creator)) last = processor;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  {
+    const tov::ProcessorHold hold(now, last);
+    ASSERT_TRUE(hold.held());
+    EXPECT_EQ(hold.processor(), last);
+    EXPECT_EQ(sched_getcpu(), last);
+    const cpu_set_t held = processors_of_this_thread();
+    const cpu_set_t asked = processors_numbered({last});
+    EXPECT_TRUE(CPU_EQUAL(&held, &asked));
+  }
+  {
+    // Not one of its processors: held where it runs.
+    const tov::ProcessorHold hold(now, CPU_SETSIZE);
+    ASSERT_TRUE(hold.held());
+    EXPECT_EQ(hold.processor(), sched_getcpu());
+  }
+  const cpu_set_t after = processors_of_this_thread();
+  EXPECT_TRUE(CPU_EQUAL(&after, &creator));
 }
 
 TEST(ProcessorHold, ProcessorsSomeoneElseGaveTheHeldThreadStand) {

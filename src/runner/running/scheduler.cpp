@@ -15,6 +15,7 @@
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
+#include "runner/running/hold_placement.hpp"
 #include "runner/running/result_channel.hpp"
 #include "runner/running/short_checks.hpp"
 #include "runner/running/worker_pool.hpp"
@@ -109,23 +110,29 @@ class Scheduler {
     events_.hold();
   }
 
-  // This thread stays on its processor while it is to wait for the checks it
-  // starts there: one at a time, where it does nothing but wait while the
+  // This thread stays on one processor while it is to wait for the checks
+  // it starts there: one at a time, where it does nothing but wait while the
   // check runs; with more at once, while the checks are so short that waking
   // another processor for each costs more than it saves, and while the
   // processors are busy with other programs (new threads have lately waited
   // long to run), where the OS may queue a new thread behind another program
   // for a whole time slice while this thread waits for it. A hold past its
-  // time ends here, so that the OS may move this thread before the next
-  // start holds it again.
+  // time ends here, and what it got done tells where the next is to be.
   void hold_processor_while_waiting(Clock::time_point now) {
     const bool wanted =
         one_at_a_time() || short_checks_.lately() || first_run_waits().recent(now);
-    if (hold_ && (!wanted || hold_->expired(now))) {
+    const bool over = hold_ && placement_.over(hold_->age(now));
+    if (hold_ && (!wanted || over)) {
+      if (over) {
+        placement_.record(hold_->processor(), started_while_held_, hold_->age(now),
+                          hold_->processors());
+      }
       hold_.reset();
     } else if (!hold_ && wanted) {
-      hold_.emplace(now);
+      hold_.emplace(now, placement_.next());
+      started_while_held_ = 0;
     }
+    if (hold_) ++started_while_held_;
   }
 
   // One at a time, the runner waits for the check's thread to end instead
@@ -278,6 +285,8 @@ class Scheduler {
   std::shared_ptr<ResultChannel> channel_;
   std::optional<WorkerPool> workers_;
   std::optional<ProcessorHold> hold_;  // while this thread waits beside what it starts
+  std::size_t started_while_held_ = 0;  // checks, in the current hold
+  HoldPlacement placement_;
   ShortChecks short_checks_;  // of those run on threads of their own or on workers
   // In the order they started, which warnings keep; at most the window, so
   // a search is short.
