@@ -13,8 +13,9 @@ medians of wall time, CPU time (user and system) and peak resident memory,
 and the wall and CPU ratios to the floor at the same thread count and to
 GoogleTest. Checks that keep a processor busy for 100 µs and for 1 ms each
 follow, on the floor and the runner with 2 threads, where the runner must
-stay within 1.1x the floor too: it may hold short checks beside itself, but
-checks with work to do must spread over the processors. Then the runner's
+stay within 1.1x the floor too: its launchers start each check beside
+themselves, and checks with work to do must still spread over the
+processors. Then the runner's
 10,000- (and 100,000-) check cases, and checks of 200 µs, run again, 9
 rounds by default, beside a busy loop kept on every core, where a run with 2
 threads must take no longer than the same run with 1. The floor is left

@@ -103,9 +103,6 @@ void* run_named(void* argument) {
   // Close to the top of the stack, which its creator mapped.
   const char top = 0;
   auto* const start = static_cast<NamedThread::Start*>(argument);
-  if (start->waits != nullptr) {
-    start->waits->record(start->started, std::chrono::steady_clock::now());
-  }
   if (const auto& processors = start->creators_processors) {
     pthread_setaffinity_np(pthread_self(), sizeof *processors, &*processors);
   }
@@ -152,7 +149,6 @@ Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstack(&attributes, start->stack->low(), start->stack->size());
-  if (start->waits != nullptr) start->started = std::chrono::steady_clock::now();
   if (beside != nullptr && beside->held()) start->creators_processors = beside->processors();
   pthread_t thread{};
   if (error == 0) {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "process/first_run_waits.hpp"
 #include "process/processor_hold.hpp"
 #include "process/thread_stack.hpp"
 #include "text/expected.hpp"
@@ -29,15 +28,12 @@ class NamedThread {
   // OS sees it), or returns the system's error. `name` must outlive the
   // thread, as a check's name does. The body is kept with the rest of what
   // the thread starts with, in one allocation. With `beside`, a hold on the
-  // calling thread's processor, the thread begins there. With `waits`, it
-  // notes there how long it waited for its first run.
+  // calling thread's processor, the thread begins there.
   template <typename Body>
   static Expected<NamedThread, std::error_code> start(std::string_view name,
                                                       std::size_t stack_size, Body body,
-                                                      const ProcessorHold* beside = nullptr,
-                                                      FirstRunWaits* waits = nullptr) {
+                                                      const ProcessorHold* beside = nullptr) {
     auto start = std::make_unique<StartWith<Body>>(name, stack_size, std::move(body));
-    start->waits = waits;
     return launch(std::move(start), beside);
   }
 
@@ -70,8 +66,6 @@ class NamedThread {
     std::string_view name;
     std::size_t stack_size;
     ThreadStack* stack = nullptr;
-    FirstRunWaits* waits = nullptr;  // where its first run is timed, if anywhere
-    std::chrono::steady_clock::time_point started;
     // When started beside a held creator, the creator's own processors, to
     // be taken back as the thread first runs.
     std::optional<cpu_set_t> creators_processors;

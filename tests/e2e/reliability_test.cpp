@@ -87,19 +87,32 @@ TEST(Reliability, CheckThatOverflowsItsStackIsNamedAndAborts) {
   }
 }
 
+// The check that never returns starts first, or last, when the runner may
+// be waiting for nothing else.
 TEST(Reliability, CheckThatNeverReturnsIsWarnedAboutWhileTheOthersAreReported) {
+  const std::vector<std::vector<std::string>> orders{
+      {"fixture::never_returns", "fixture::passes", "fixture::prints_then_passes"},
+      {"fixture::ignored_plain", "fixture::ignored_with_reason", "fixture::never_returns"}};
   for (const auto& environment : {std::map<std::string, std::string>{}, reused_workers}) {
-    SCOPED_TRACE(environment.empty() ? "a thread per check" : "reused workers");
-    const ChildResult result =
-        run_fixture({"--include-ignored", "--test-threads", "2", "--exact", "fixture::never_returns",
-                     "fixture::passes", "fixture::prints_then_passes"},
-                    environment, 4s);
-    EXPECT_EQ(result.signal, SIGKILL);
-    EXPECT_EQ(result.out.substr(0, result.out.find("test fixture::never_returns has")),
-              "\nrunning 3 tests\ntest fixture::passes ... ok\ntest fixture::prints_then_passes ... ok\n");
-    EXPECT_NE(result.out.find("test fixture::never_returns has been running for over 1 seconds\n"),
-              std::string::npos)
-        << result.out;
+    for (const auto& checks : orders) {
+      SCOPED_TRACE((environment.empty() ? "a thread per check, " : "reused workers, ") +
+                   checks.front());
+      std::vector<std::string> arguments{"--include-ignored", "--test-threads", "2", "--exact"};
+      arguments.insert(arguments.end(), checks.begin(), checks.end());
+      const ChildResult result = run_fixture(arguments, environment, 4s);
+      EXPECT_EQ(result.signal, SIGKILL);
+      const std::string before =
+          result.out.substr(0, result.out.find("test fixture::never_returns has"));
+      EXPECT_TRUE(before.starts_with("\nrunning 3 tests\n")) << before;
+      for (const std::string& name : checks) {
+        if (name == "fixture::never_returns") continue;
+        EXPECT_NE(before.find("test " + name + " ... ok\n"), std::string::npos) << before;
+      }
+      EXPECT_NE(
+          result.out.find("test fixture::never_returns has been running for over 1 seconds\n"),
+          std::string::npos)
+          << result.out;
+    }
   }
 }
 

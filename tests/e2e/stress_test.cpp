@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "e2e/programs.hpp"
@@ -173,6 +174,40 @@ TEST(Stress, AThousandChecksAreEachReportedOnceWhateverTheThreadsFormatAndCaptur
           for (const auto& [name, count] : printed_out) EXPECT_EQ(count, 3) << name;
           for (const auto& [name, count] : printed_err) EXPECT_EQ(count, 3) << name;
         }
+      }
+    }
+  }
+}
+
+// With more checks than threads, each start is reported once and before the
+// check's result; an ignored check, which starts nothing, has its result
+// alone.
+TEST(Stress, EachCheckIsReportedStartedOnceAndBeforeItsResult) {
+  for (const bool reuse_workers : {false, true}) {
+    for (const std::string threads : {"2", "64"}) {
+      SCOPED_TRACE("--test-threads " + threads + (reuse_workers ? " on reused workers" : ""));
+      std::map<std::string, std::string> environment{{"TOV_EXPERIMENTAL", "1"}};
+      if (reuse_workers) environment["STRESS_REUSE_WORKERS"] = "1";
+      const ChildResult result = run_child(
+          stress_fixture,
+          {.arguments = {"--experimental", "--format", "json", "--test-threads", threads},
+           .environment = environment,
+           .kill_after = 120s});
+      ASSERT_EQ(result.exit_status, failure_status) << result.err.substr(0, 500);
+      std::map<std::string, std::vector<std::string>> events_of;
+      std::istringstream lines(result.out);
+      for (std::string line; std::getline(lines, line);) {
+        const auto event = nlohmann::json::parse(line);
+        if (event["type"] == "test") events_of[event["name"]].push_back(event["event"]);
+      }
+      ASSERT_EQ(events_of.size(), check_count);
+      for (std::size_t index = 0; index < check_count; ++index) {
+        const auto expected = expected_outcome(index) == Outcome::Passed
+                                  ? std::vector<std::string>{"started", "ok"}
+                              : expected_outcome(index) == Outcome::Failed
+                                  ? std::vector<std::string>{"started", "failed"}
+                                  : std::vector<std::string>{"ignored"};
+        EXPECT_EQ(events_of[name_of(index)], expected) << name_of(index);
       }
     }
   }

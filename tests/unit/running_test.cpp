@@ -3,9 +3,8 @@
 // for a reason other than resources is a failure that says why; a thread
 // started beside a creator held on its processor runs on its creator's
 // processors all the same, and the hold gives the creator back its own
-// unless someone else changed them meanwhile; while the processors are busy, the
-// runner's wait for the newest check holds up no other check's result; a
-// thread runs on a stack of the size asked, never on one another thread
+// unless someone else changed them meanwhile; a slow check holds up no other
+// check's result; a thread runs on a stack of the size asked, never on one another thread
 // that may still run is using.
 
 #include <gtest/gtest.h>
@@ -13,21 +12,19 @@
 #include <sched.h>
 
 #include <atomic>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "process/capture_buffer.hpp"
-#include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
 #include "process/processor_hold.hpp"
-#include "runner/running/hold_placement.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
-#include "runner/running/short_checks.hpp"
 #include "support/failure_capture.hpp"
 #include "tov/helper_thread.hpp"
 
@@ -70,95 +67,11 @@ TEST(Scheduler, AWorkerThatCannotStartForAnotherReasonThanResourcesFailsTheRun) 
 
 using namespace std::chrono_literals;
 
-TEST(FirstRunWaits, OnlyALongWaitSoonAfterAnotherIsRememberedAndOnlyForAWhile) {
-  using Waits = tov::FirstRunWaits;
-  const Waits::Clock::time_point started{};
-  const auto long_after = [](Waits::Clock::time_point start) { return start + 4ms; };
-  Waits waits;
-  EXPECT_FALSE(waits.recent(started));
-  waits.record(started, long_after(started));
-  EXPECT_FALSE(waits.recent(long_after(started))) << "one long wait alone";
-  waits.record(started, started + Waits::long_wait - 1us);
-  EXPECT_FALSE(waits.recent(long_after(started))) << "a short wait confirms nothing";
-  const auto late = long_after(started) + Waits::confirmed_within;
-  waits.record(late - 4ms, late);
-  EXPECT_FALSE(waits.recent(late)) << "a long wait too late after the other";
-  const auto soon = late + Waits::confirmed_within - 1us;
-  waits.record(soon - 4ms, soon);
-  EXPECT_TRUE(waits.recent(soon));
-  EXPECT_TRUE(waits.recent(soon + Waits::remembered - 1us));
-  EXPECT_FALSE(waits.recent(soon + Waits::remembered));
-}
-
-TEST(ShortChecks, TheChecksLatelyRunDecideAndOneOddCheckDoesNot) {
-  const auto short_check = tov::ShortChecks::short_check;
-  tov::ShortChecks checks;
-  EXPECT_FALSE(checks.lately()) << "before any check";
-  for (int check = 0; check < 20; ++check) checks.record(0ns);
-  EXPECT_TRUE(checks.lately());
-  checks.record(2 * short_check);
-  EXPECT_TRUE(checks.lately()) << "one long check among short ones";
-  for (int check = 0; check < 20; ++check) checks.record(5 * short_check);
-  EXPECT_FALSE(checks.lately());
-  checks.record(0ns);
-  EXPECT_FALSE(checks.lately()) << "one short check among long ones";
-}
-
 cpu_set_t processors_numbered(std::initializer_list<int> numbers) {
   cpu_set_t processors;
   CPU_ZERO(&processors);
   for (const int number : numbers) CPU_SET(number, &processors);
   return processors;
-}
-
-// Holds of the full length, each with `done` checks, on the processor the
-// placement chose; returns where the placement holds next after each.
-std::vector<int> holds(tov::HoldPlacement& placement, const cpu_set_t& allowed,
-                       std::initializer_list<std::size_t> done) {
-  std::vector<int> next;
-  for (const std::size_t checks : done) {
-    const auto length = placement.over(tov::HoldPlacement::try_length)
-                            ? tov::HoldPlacement::try_length
-                            : tov::HoldPlacement::hold_length;
-    EXPECT_TRUE(placement.over(length));
-    // Counts per hold length, so that a try's count compares as a rate.
-    const int processor = placement.next() == tov::HoldPlacement::where_it_runs ? 0
-                                                                                 : placement.next();
-    placement.record(processor, checks * static_cast<std::size_t>(length / 1ms), length, allowed);
-    next.push_back(placement.next());
-  }
-  return next;
-}
-
-TEST(HoldPlacement, HoldsWhereItGetsMostDoneAndTriesAnotherProcessorLessOftenWhenItIsSlower) {
-  const cpu_set_t two = processors_numbered({0, 1});
-  tov::HoldPlacement placement;
-  EXPECT_EQ(placement.next(), tov::HoldPlacement::where_it_runs);
-  EXPECT_FALSE(placement.over(tov::HoldPlacement::try_length));
-  // Three holds on processor 0, then a try of 1: slower, so back to 0, and
-  // the next try comes after 7 holds, the one after that after 15.
-  EXPECT_EQ(holds(placement, two, {10, 10, 10, 5}), (std::vector<int>{0, 0, 1, 0}));
-  EXPECT_EQ(holds(placement, two, {10, 10, 10, 10, 10, 10, 10, 5}),
-            (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 0}));
-  EXPECT_EQ(holds(placement, two, std::initializer_list<std::size_t>(
-                                      {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10})),
-            (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
-  // A faster processor is kept, and soon tried against the other again.
-  EXPECT_EQ(holds(placement, two, {20, 20, 20, 20, 15}), (std::vector<int>{1, 1, 1, 0, 1}));
-  // Slower where it holds now (another program came there): the next try
-  // finds out.
-  EXPECT_EQ(holds(placement, two, {5, 5, 5, 5, 5, 5, 5, 10, 10}),
-            (std::vector<int>{1, 1, 1, 1, 1, 1, 0, 0, 0}));
-}
-
-TEST(HoldPlacement, TriesEveryOtherProcessorInTurnAndNoneWhenThereIsNoOther) {
-  tov::HoldPlacement three;
-  const cpu_set_t allowed = processors_numbered({0, 2, 5});
-  EXPECT_EQ(holds(three, allowed, {10, 10, 10, 5, 10, 10, 10, 10, 10, 10, 10, 5}),
-            (std::vector<int>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 5, 0}));
-  tov::HoldPlacement one;
-  EXPECT_EQ(holds(one, processors_numbered({0}), {10, 10, 10, 10, 10}),
-            (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 cpu_set_t processors_of_this_thread() {
@@ -250,7 +163,7 @@ tov::EntryResult passes_slowly() {
   return tov::EntryResult::success();
 }
 
-TEST(Scheduler, WhileTheProcessorsAreBusyASlowNewestCheckHoldsUpNoOtherResult) {
+TEST(Scheduler, ASlowCheckHoldsUpNoOtherResult) {
   const auto check = [](std::string_view name, tov::EntryResult (*entry)()) {
     return tov::CheckDescriptor{.name = name, .entry = {tov::CheckEntry::Kind::Check, entry}};
   };
@@ -263,10 +176,6 @@ TEST(Scheduler, WhileTheProcessorsAreBusyASlowNewestCheckHoldsUpNoOtherResult) {
   plan.stack_size = std::size_t{1} << 20;
   FinishedNames events;
   tov::RunTally tally(selected.size());
-  const auto now = std::chrono::steady_clock::now();
-  for (int wait = 0; wait < 2; ++wait) {
-    tov::first_run_waits().record(now - 2 * tov::FirstRunWaits::long_wait, now);
-  }
   tov::schedule_checks(selected, true, plan, events, tally);
   tov::end_exit_guard();  // as the runner does once its summary is written
   EXPECT_EQ(events.names, (std::vector<std::string>{"m::a", "m::b", "m::c", "m::slow"}));

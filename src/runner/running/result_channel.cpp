@@ -16,6 +16,11 @@ void ResultChannel::send(Message message) {
   if (wake) arrived_.notify_one();
 }
 
+void ResultChannel::note(Message message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(std::move(message));
+}
+
 void ResultChannel::receive(std::vector<Message>& into,
                             std::optional<std::chrono::steady_clock::time_point> deadline) {
   std::unique_lock lock(mutex_);

@@ -7,17 +7,17 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <variant>
 
-#include "process/first_run_waits.hpp"
 #include "process/named_thread.hpp"
 #include "process/processor_hold.hpp"
-#include "process/processors.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
-#include "runner/running/hold_placement.hpp"
+#include "runner/running/check_launchers.hpp"
+#include "runner/running/check_thread.hpp"
 #include "runner/running/result_channel.hpp"
-#include "runner/running/short_checks.hpp"
 #include "runner/running/worker_pool.hpp"
 #include "tov/check_failure.hpp"
 
@@ -25,6 +25,11 @@ namespace tov {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
 
 class Scheduler {
  public:
@@ -35,40 +40,21 @@ class Scheduler {
         events_(events),
         tally_(tally),
         window_(started_at_once(plan)),
-        processors_(available_processors()),
-        channel_(std::make_shared<ResultChannel>(std::min(window_, selected))) {
+        channel_(std::make_shared<ResultChannel>(channel_room(plan, window_, selected))) {
     running_.reserve(std::min(window_, selected));
     if (plan.reuse_worker_threads) {
       workers_.emplace(channel_, selected, plan.stack_size, plan.capture);
     }
   }
 
-  // Checks start in order, at most the window at once; one at a time, each
-  // start is reported before it runs and its result before the next. What
-  // the reports say is held until the runner starts a check or waits, so
-  // that results that arrived together, and one at a time a result and the
-  // next check's start, go out in one write.
+  // Checks start in order, at most the thread count at once; one at a time,
+  // each start is reported before it runs and its result before the next.
+  // What the reports say is held until the runner starts a check or waits,
+  // so that results that arrived together, and one at a time a result and
+  // the next check's start, go out in one write.
   void run(const std::vector<SelectedCheck>& selected) {
-    std::size_t next = 0;
-    // Swapped with the channel's buffer, so it needs the same room.
-    std::vector<ResultChannel::Message> arrived;
-    arrived.reserve(std::min(window_, selected.size()));
     events_.hold();
-    while (next < selected.size() || !running_.empty()) {
-      while (running_.size() < window_ && next < selected.size()) {
-        events_.report(CheckStarted{selected[next], one_at_a_time(), runs(selected[next])});
-        write_reports();
-        if (auto completed = start(selected[next], next)) report(*completed);
-        ++next;
-      }
-      write_reports();
-      if (running_.empty()) continue;
-      wait_for_results(arrived);
-      if (arrived.empty()) warn_long_running();
-      for (ResultChannel::Message& message : arrived) finish(message);
-      arrived.clear();
-      join_ended_threads();
-    }
+    if (!run_launched(selected)) run_from_here(selected);
     events_.release();
     hold_.reset();
     while (!ending_.empty()) join_oldest_ending();
@@ -77,10 +63,10 @@ class Scheduler {
 
  private:
   struct Running {
-    std::size_t index;  // the check's place among the selected
-    std::optional<NamedThread> thread;  // none on a reused worker
+    std::size_t index;                  // the check's place among the selected
+    std::optional<NamedThread> thread;  // none on a reused worker or a launcher's
     SelectedCheck check;
-    Clock::time_point started;  // when it was handed over
+    Clock::time_point started;  // when it was handed over or, by a launcher, started
     bool warned = false;
   };
 
@@ -93,12 +79,22 @@ class Scheduler {
     constexpr std::size_t queued_per_worker = 64;
     if (!plan.reuse_worker_threads || plan.thread_count == 1) return plan.thread_count;
     return plan.thread_count > SIZE_MAX / queued_per_worker ? SIZE_MAX
-                                                              : plan.thread_count * queued_per_worker;
+                                                            : plan.thread_count * queued_per_worker;
   }
 
-  // Long enough for a trivial check's thread on a busy machine, short
-  // enough that results of other checks are not held up for long.
-  static constexpr std::chrono::milliseconds newest_thread_wait{2};
+  // Room in the channel for what may wait there at once, so that a check's
+  // thread seldom allocates to send: launchers note each start besides the
+  // result, and send the results of ignored checks as they pass them.
+  static std::size_t channel_room(const RunPlan& plan, std::size_t window, std::size_t selected) {
+    const std::size_t room = std::min(window, selected);
+    return plan.reuse_worker_threads || room > SIZE_MAX / 4 ? room : room * 4;
+  }
+
+  // How long the runner's thread holds its processor before the OS may
+  // move it, while it sleeps for one check.
+  static constexpr std::chrono::milliseconds hold_renewed_after{100};
+
+  static constexpr std::chrono::milliseconds batch_interval{1};
 
   bool one_at_a_time() const { return plan_.thread_count == 1; }
 
@@ -110,60 +106,116 @@ class Scheduler {
     events_.hold();
   }
 
-  // This thread stays on one processor while it is to wait for the checks
-  // it starts there: one at a time, where it does nothing but wait while the
-  // check runs; with more at once, while the checks are so short that waking
-  // another processor for each costs more than it saves, and while the
-  // processors are busy with other programs (new threads have lately waited
-  // long to run), where the OS may queue a new thread behind another program
-  // for a whole time slice while this thread waits for it. A hold past its
-  // time ends here, and what it got done tells where the next is to be.
-  void hold_processor_while_waiting(Clock::time_point now) {
-    const bool wanted =
-        one_at_a_time() || short_checks_.lately() || first_run_waits().recent(now);
-    const bool over = hold_ && placement_.over(hold_->age(now));
-    if (hold_ && (!wanted || over)) {
-      if (over) {
-        placement_.record(hold_->processor(), started_while_held_, hold_->age(now),
-                          hold_->processors());
-      }
-      hold_.reset();
-    } else if (!hold_ && wanted) {
-      hold_.emplace(now, placement_.next());
-      started_while_held_ = 0;
+  // With a thread per check, more threads than one and more checks than
+  // threads, launchers start the checks (see CheckLaunchers), and this
+  // thread reports what they note, as it arrives. False when no launcher
+  // could be started for want of resources: this thread then starts the
+  // checks itself.
+  bool run_launched(const std::vector<SelectedCheck>& selected) {
+    if (one_at_a_time() || workers_ || selected.size() <= plan_.thread_count) return false;
+    launchers_.emplace(selected, run_checks_, plan_.stack_size, plan_.capture, channel_);
+    if (const auto started = launchers_->start(plan_.thread_count); !started) {
+      launchers_.reset();
+      if (started.error().value() == EAGAIN) return false;
+      raise_spawn_failure(started.error());
     }
-    if (hold_) ++started_while_held_;
+    std::vector<ResultChannel::Message> arrived;
+    arrived.reserve(channel_room(plan_, window_, selected.size()));
+    std::size_t results = 0;
+    while (results < selected.size()) {
+      write_reports();
+      // A check a launcher started while this thread slept has its deadline
+      // a warning's time after that start: one from now comes no later.
+      const auto now = Clock::now();
+      const auto deadline = std::min(earliest_deadline().value_or(Clock::time_point::max()),
+                                     now + plan_.long_running_after);
+      // Results a moment apart are taken together: waking this thread costs
+      // about what a short check does.
+      std::this_thread::sleep_until(std::min(now + batch_interval, deadline));
+      channel_->take(arrived);
+      if (arrived.empty()) channel_->receive(arrived, deadline);
+      if (arrived.empty()) warn_long_running();
+      for (ResultChannel::Message& message : arrived) {
+        std::visit(
+            Overloaded{
+                [&](CheckThreadStarted& started) {
+                  events_.report(CheckStarted{selected[message.selection_index], false, true});
+                  running_.push_back({message.selection_index, std::nullopt,
+                                      selected[message.selection_index], started.at});
+                },
+                [&](CompletedCheck& completed) {
+                  // An ignored check started no thread.
+                  if (!runs(completed.check)) {
+                    events_.report(CheckStarted{completed.check, false, false});
+                  }
+                  ++results;
+                  finish(message.selection_index, completed);
+                },
+                [&](CheckThreadRefused& refused) { raise_spawn_failure(refused.error); }},
+            message.what);
+      }
+      arrived.clear();
+    }
+    write_reports();
+    launchers_->join();
+    return true;
+  }
+
+  // The checks started by this thread, on threads of their own or reused
+  // workers.
+  void run_from_here(const std::vector<SelectedCheck>& selected) {
+    std::size_t next = 0;
+    // Swapped with the channel's buffer, so it needs the same room.
+    std::vector<ResultChannel::Message> arrived;
+    arrived.reserve(channel_room(plan_, window_, selected.size()));
+    while (next < selected.size() || !running_.empty()) {
+      while (running_.size() < window_ && next < selected.size()) {
+        events_.report(CheckStarted{selected[next], one_at_a_time(), runs(selected[next])});
+        write_reports();
+        if (auto completed = start(selected[next], next)) report(*completed);
+        ++next;
+      }
+      write_reports();
+      if (running_.empty()) continue;
+      wait_for_results(arrived);
+      if (arrived.empty()) warn_long_running();
+      for (ResultChannel::Message& message : arrived) {
+        finish(message.selection_index, std::get<CompletedCheck>(message.what));
+      }
+      arrived.clear();
+      join_ended_threads();
+    }
+  }
+
+  // One at a time, this thread does nothing but wait while the check runs,
+  // so the check begins on this thread's processor, which is free: neither
+  // its start nor its end has to wake another processor. The hold is
+  // renewed now and then, after this thread slept unheld for one check, so
+  // that the OS may move it meanwhile.
+  void hold_processor_while_waiting(Clock::time_point now) {
+    if (!one_at_a_time()) return;
+    if (hold_ && hold_->age(now) >= hold_renewed_after) {
+      hold_.reset();
+    } else if (!hold_) {
+      hold_.emplace(now);
+    }
   }
 
   // One at a time, the runner waits for the check's thread to end instead
   // of being woken by its result too: the thread sent it before it ended,
   // and its end wakes the runner anyway, so the thread makes one system
-  // call less. With more at once, the same while this thread is held on
-  // its processor: a worker wakes the runner only while it waits for
-  // results, and the woken runner would take the worker's processor before
-  // the worker could end. So the runner waits a while for the newest
-  // check's thread, which started beside it, and then takes whatever
-  // results came meanwhile; only when none came does it wait for the next.
+  // call less.
   void wait_for_results(std::vector<ResultChannel::Message>& arrived) {
     Running& newest = running_.back();
     if (one_at_a_time() && newest.thread) {
       newest.thread->join();
       newest.thread.reset();
-    } else if (newest.thread && hold_ && hold_->held()) {
-      if (newest.thread->join_until(Clock::now() + newest_thread_wait)) newest.thread.reset();
-      channel_->take(arrived);
-      if (!arrived.empty()) return;
     }
     channel_->receive(arrived, earliest_deadline());
   }
 
-  // A new thread's long wait for its first run tells of other programs only
-  // while this run's own threads (the new one, this one and the checks
-  // running) fit on the processors: checks that keep every processor busy
-  // make a new thread wait as well. One at a time, the hold does not ask.
-  FirstRunWaits* first_run_waits_to_note() const {
-    if (one_at_a_time() || running_.size() + 2 > processors_) return nullptr;
-    return &first_run_waits();
+  [[noreturn]] static void raise_spawn_failure(std::error_code error) {
+    raise_failure("failed to spawn thread to run test: " + describe_system_error(error));
   }
 
   // Starts `check`. Returns its result when that is known at once: it is
@@ -178,18 +230,11 @@ class Scheduler {
         error = taken.error();
       }
     } else {
-      // Workers share the channel, so one still running when a run ends
-      // early on an error has somewhere to send its result.
       hold_processor_while_waiting(now);
-      auto started = NamedThread::start(
-          check.descriptor->name, plan_.stack_size,
-          [channel = channel_, check, index, setting = prepare_check(check, plan_.capture)] {
-            const auto send = [&](CompletedCheck completed) {
-              channel->send({index, std::move(completed)});
-            };
-            send(invoke_check(check, setting, send));
-          },
-          hold_ ? &*hold_ : nullptr, first_run_waits_to_note());
+      // Threads share the channel, so one still running when a run ends
+      // early on an error has somewhere to send its result.
+      auto started = start_check_thread(check, index, plan_.stack_size, plan_.capture, channel_,
+                                        hold_ ? &*hold_ : nullptr);
       if (started) {
         thread.emplace(std::move(*started));
       } else {
@@ -204,7 +249,7 @@ class Scheduler {
         const StackOverflowGuard guard;
         return invoke_check(check, prepare_check(check, plan_.capture));
       }
-      raise_failure("failed to spawn thread to run test: " + describe_system_error(*error));
+      raise_spawn_failure(*error);
     }
     running_.push_back({index, std::move(thread), check, now});
     return std::nullopt;
@@ -213,15 +258,15 @@ class Scheduler {
   // The thread that sent a result is left to end on its own (unless one at
   // a time, where it has ended): the result is reported and the next check
   // started without waiting for that.
-  void finish(ResultChannel::Message& message) {
+  void finish(std::size_t index, const CompletedCheck& completed) {
     const auto running =
-        std::find_if(running_.begin(), running_.end(), [&](const Running& candidate) {
-          return candidate.index == message.selection_index;
-        });
-    if (running->thread) ending_.push_back(std::move(*running->thread));
-    short_checks_.record(message.completed.duration);
-    running_.erase(running);
-    report(message.completed);
+        std::find_if(running_.begin(), running_.end(),
+                     [&](const Running& candidate) { return candidate.index == index; });
+    if (running != running_.end()) {
+      if (running->thread) ending_.push_back(std::move(*running->thread));
+      running_.erase(running);
+    }
+    report(completed);
   }
 
   // Joins the threads that have ended, and waits for the oldest while more
@@ -272,8 +317,7 @@ class Scheduler {
 
   void report(const CompletedCheck& completed) {
     tally_.record(completed);
-    events_.report(
-        CheckFinished{completed, tally_.reported(), tally_.selected, one_at_a_time()});
+    events_.report(CheckFinished{completed, tally_.reported(), tally_.selected, one_at_a_time()});
   }
 
   bool run_checks_;
@@ -281,13 +325,10 @@ class Scheduler {
   EventSink& events_;
   RunTally& tally_;
   std::size_t window_;
-  std::size_t processors_;
   std::shared_ptr<ResultChannel> channel_;
   std::optional<WorkerPool> workers_;
-  std::optional<ProcessorHold> hold_;  // while this thread waits beside what it starts
-  std::size_t started_while_held_ = 0;  // checks, in the current hold
-  HoldPlacement placement_;
-  ShortChecks short_checks_;  // of those run on threads of their own or on workers
+  std::optional<CheckLaunchers> launchers_;
+  std::optional<ProcessorHold> hold_;  // one at a time, while this thread waits beside the check
   // In the order they started, which warnings keep; at most the window, so
   // a search is short.
   std::vector<Running> running_;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runner/running/check_invocation.hpp"
+#include "runner/running/replacement_threads.hpp"
 
 namespace tov {
 
@@ -24,8 +25,7 @@ struct WorkerPool::Queue {
   std::condition_variable changed;
   std::deque<Waiting> waiting;
   bool stopping = false;
-  // Workers started in place of those a check ended (pthread_exit).
-  std::vector<NamedThread> replacements;
+  ReplacementThreads replacements;
   // Clock ticks when each check was taken, 0 until then.
   std::vector<std::atomic<std::chrono::steady_clock::rep>> started;
 
@@ -59,10 +59,7 @@ Expected<NamedThread, std::error_code> start_worker(
       const auto replace_then_send = [&](CompletedCheck completed) {
         auto replacement =
             start_worker(queue, channel, stack_size, taken->check.descriptor->name);
-        if (replacement) {
-          std::lock_guard lock(queue->mutex);
-          queue->replacements.push_back(std::move(*replacement));
-        }
+        if (replacement) queue->replacements.add(std::move(*replacement));
         send(std::move(completed));
       };
       send(invoke_check(taken->check, taken->setting, replace_then_send));
@@ -121,16 +118,7 @@ void WorkerPool::stop() {
   queue_->changed.notify_all();
   for (NamedThread& worker : workers_) worker.join();
   workers_.clear();
-  // A replacement may be replaced in turn while the ones before are joined.
-  for (;;) {
-    std::vector<NamedThread> replacements;
-    {
-      std::lock_guard lock(queue_->mutex);
-      replacements.swap(queue_->replacements);
-    }
-    if (replacements.empty()) return;
-    for (NamedThread& worker : replacements) worker.join();
-  }
+  queue_->replacements.join_all();
 }
 
 }  // namespace tov

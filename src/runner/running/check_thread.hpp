@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <system_error>
+
+#include "process/named_thread.hpp"
+#include "process/processor_hold.hpp"
+#include "runner/running/result_channel.hpp"
+#include "runner/selection/selection.hpp"
+#include "text/expected.hpp"
+
+namespace tov {
+
+// Starts `check`, the `index`-th selected, on a thread of its own named after
+// it, with a stack of `stack_size` bytes and its output captured if
+// `capture`; the thread sends its result to `channel`. With `beside`, a hold
+// on the calling thread's processor, the thread begins there. Returns the
+// system's error when no thread could be started.
+Expected<NamedThread, std::error_code> start_check_thread(
+    const SelectedCheck& check, std::size_t index, std::size_t stack_size, bool capture,
+    const std::shared_ptr<ResultChannel>& channel, const ProcessorHold* beside = nullptr);
+
+}  // namespace tov
