@@ -179,6 +179,23 @@ TEST(Stress, AThousandChecksAreEachReportedOnceWhateverTheThreadsFormatAndCaptur
   }
 }
 
+// A stack no system can map leaves no room for a launcher or a check's
+// thread: every check runs on the runner's own thread, and each is still
+// reported once.
+TEST(Stress, WithNoRoomForAnyThreadEveryCheckRunsOnTheRunnersThread) {
+  const ChildResult result = run_child(
+      stress_fixture, {.arguments = {"--test-threads", "2", "-q"},
+                       .environment = {{"TOV_MIN_STACK", "18446744073709551615"}},
+                       .kill_after = 120s});
+  ASSERT_EQ(result.exit_status, failure_status) << result.err.substr(0, 500);
+  const std::string out = normalised(result.out);
+  EXPECT_NE(out.find(summary("FAILED", "400 passed; 400 failed; 200 ignored; 0 measured; "
+                                       "0 filtered out")),
+            std::string::npos)
+      << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+  expect_each_result_once(out, true);
+}
+
 // With more checks than threads, each start is reported once and before the
 // check's result; an ignored check, which starts nothing, has its result
 // alone.
