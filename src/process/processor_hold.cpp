@@ -17,7 +17,6 @@ ProcessorHold::ProcessorHold(Clock::time_point now, int processor) : since_(now)
   CPU_ZERO(&only_);
   CPU_SET(processor, &only_);
   held_ = pthread_setaffinity_np(pthread_self(), sizeof only_, &only_) == 0;
-  if (held_) processor_ = processor;
 }
 
 ProcessorHold::~ProcessorHold() {

@@ -33,8 +33,6 @@ class ProcessorHold {
   ProcessorHold& operator=(const ProcessorHold&) = delete;
 
   bool held() const { return held_; }
-  // The processor held on, when held.
-  int processor() const { return processor_; }
   Clock::duration age(Clock::time_point now) const { return now - since_; }
   // The processors the held thread had, to be given back.
   const cpu_set_t& processors() const { return processors_; }
@@ -43,7 +41,6 @@ class ProcessorHold {
   cpu_set_t processors_{};
   cpu_set_t only_{};
   bool held_ = false;
-  int processor_ = where_it_runs;
   Clock::time_point since_;
 };
 

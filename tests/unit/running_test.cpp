@@ -3,9 +3,10 @@
 // for a reason other than resources is a failure that says why; a thread
 // started beside a creator held on its processor runs on its creator's
 // processors all the same, and the hold gives the creator back its own
-// unless someone else changed them meanwhile; a slow check holds up no other
-// check's result; a thread runs on a stack of the size asked, never on one another thread
-// that may still run is using.
+// unless someone else changed them meanwhile, and it holds on the processor
+// asked for; a slow check holds up no other check's result; a thread runs
+// on a stack of the size asked, never on one another thread that may still
+// run is using.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -111,7 +112,6 @@ TEST(ProcessorHold, HoldsOnTheProcessorAskedForWhenTheThreadMayRunThere) {
   {
     const tov::ProcessorHold hold(now, last);
     ASSERT_TRUE(hold.held());
-    EXPECT_EQ(hold.processor(), last);
     EXPECT_EQ(sched_getcpu(), last);
     const cpu_set_t held = processors_of_this_thread();
     const cpu_set_t asked = processors_numbered({last});
@@ -121,7 +121,9 @@ TEST(ProcessorHold, HoldsOnTheProcessorAskedForWhenTheThreadMayRunThere) {
     // Not one of its processors: held where it runs.
     const tov::ProcessorHold hold(now, CPU_SETSIZE);
     ASSERT_TRUE(hold.held());
-    EXPECT_EQ(hold.processor(), sched_getcpu());
+    const cpu_set_t held = processors_of_this_thread();
+    const cpu_set_t here = processors_numbered({sched_getcpu()});
+    EXPECT_TRUE(CPU_EQUAL(&held, &here));
   }
   const cpu_set_t after = processors_of_this_thread();
   EXPECT_TRUE(CPU_EQUAL(&after, &creator));

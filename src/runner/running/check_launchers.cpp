@@ -1,8 +1,5 @@
 #include "runner/running/check_launchers.hpp"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -10,6 +7,7 @@
 #include <utility>
 
 #include "process/processor_hold.hpp"
+#include "process/processors.hpp"
 #include "runner/running/check_invocation.hpp"
 #include "runner/running/check_thread.hpp"
 #include "runner/running/replacement_threads.hpp"
@@ -112,17 +110,6 @@ Expected<NamedThread, std::error_code> start_launcher(
                             [shared, processor] { launch_checks(shared, processor); });
 }
 
-// The processors the calling thread may run on, in order.
-std::vector<int> own_processors() {
-  std::vector<int> processors;
-  cpu_set_t set;
-  if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return processors;
-  for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
-    if (CPU_ISSET(processor, &set)) processors.push_back(processor);
-  }
-  return processors;
-}
-
 }  // namespace
 
 CheckLaunchers::CheckLaunchers(const std::vector<SelectedCheck>& selected, bool run_checks,
@@ -137,7 +124,7 @@ CheckLaunchers::~CheckLaunchers() {
 }
 
 Expected<void, std::error_code> CheckLaunchers::start(std::size_t count) {
-  const std::vector<int> processors = own_processors();
+  const std::vector<int> processors = available_processor_numbers();
   for (std::size_t launcher = 0; launcher < count; ++launcher) {
     const int processor = processors.empty() ? ProcessorHold::where_it_runs
                                              : processors[launcher % processors.size()];
