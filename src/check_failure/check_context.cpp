@@ -13,8 +13,18 @@ CheckContextHandle current_check_context() noexcept {
   return current_scope ? current_scope->context_ : nullptr;
 }
 
-CheckContextScope::CheckContextScope(CheckContextHandle context) noexcept
-    : context_(std::move(context)), previous_(std::exchange(current_scope, this)) {}
+CheckContextHandle helper_check_context() noexcept {
+  return current_scope && current_scope->helper_ ? current_scope->context_ : nullptr;
+}
+
+std::optional<std::string> CheckContext::end() {
+  std::lock_guard lock(mutex);
+  ended = true;
+  return helper_failure;
+}
+
+CheckContextScope::CheckContextScope(CheckContextHandle context, bool helper) noexcept
+    : context_(std::move(context)), helper_(helper), previous_(std::exchange(current_scope, this)) {}
 
 CheckContextScope::~CheckContextScope() { current_scope = previous_; }
 

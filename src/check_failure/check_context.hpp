@@ -1,39 +1,58 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tov {
 
 // The check a thread works for: set on the check's own thread while the
-// check runs and handed to the helper threads it starts, so that a helper
-// whose thread exits (pthread_exit) can name the check and fail it.
+// check runs and handed to the helper threads it starts, so that a failure
+// raised on a helper fails the check while it runs, and is a failure
+// outside any check once it has ended.
 struct CheckContext {
   explicit CheckContext(std::string_view check_name) : name(check_name) {}
+
+  // Ends the check: from now on a helper's failure is not the check's.
+  // Returns the message of the first failure a helper raised before.
+  std::optional<std::string> end();
+
   std::string_view name;
-  std::atomic<bool> thread_exited{false};  // a helper's thread exited
+  // Held while a helper's failure is reported, and as the check ends, so
+  // that a report either lands in the check's output before it is taken or
+  // is written as a failure outside any check.
+  std::mutex mutex;
+  bool ended = false;
+  std::optional<std::string> helper_failure;
 };
 
 using CheckContextHandle = std::shared_ptr<CheckContext>;
 
 CheckContextHandle current_check_context() noexcept;
 
-// Sets the calling thread's check context for the scope's life. The scope
+// The check a helper thread works for, or none on any other thread (the
+// check's own included).
+CheckContextHandle helper_check_context() noexcept;
+
+// Sets the calling thread's check context for the scope's life, on the
+// check's own thread or, with `helper`, on a helper it started. The scope
 // holds it; the thread keeps only a pointer to the innermost scope, which
 // needs no clean-up when the thread ends.
 class CheckContextScope {
  public:
-  explicit CheckContextScope(CheckContextHandle context) noexcept;
+  explicit CheckContextScope(CheckContextHandle context, bool helper = false) noexcept;
   ~CheckContextScope();
   CheckContextScope(const CheckContextScope&) = delete;
   CheckContextScope& operator=(const CheckContextScope&) = delete;
 
  private:
   friend CheckContextHandle current_check_context() noexcept;
+  friend CheckContextHandle helper_check_context() noexcept;
 
   CheckContextHandle context_;
+  bool helper_;
   CheckContextScope* previous_;
 };
 

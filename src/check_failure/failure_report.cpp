@@ -3,6 +3,7 @@
 #include <atomic>
 #include <numeric>
 
+#include "check_failure/check_context.hpp"
 #include "process/capture_buffer.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_trace.hpp"
@@ -16,6 +17,7 @@ constexpr std::size_t single_write_limit = 512;
 
 std::atomic<bool> first_report_written{false};
 std::atomic<bool> stack_traces{false};
+std::atomic<bool> failed_outside_checks{false};
 
 std::string concatenate(const std::vector<std::string>& pieces) {
   return std::accumulate(pieces.begin(), pieces.end(), std::string());
@@ -76,14 +78,27 @@ void write_failure_report_to_standard_error(std::string_view message,
   if (!trailer.empty()) write_best_effort(standard_error_fd, trailer);
 }
 
+bool failure_reported_outside_checks() noexcept { return failed_outside_checks; }
+
 void write_failure_report(std::string_view message, const SourceLocation& location) {
   std::lock_guard lock(report_mutex());
+  // A helper's report and its check's end never cross: the report lands in
+  // the check's output, or comes after the check's end as one of its own.
+  std::unique_lock<std::mutex> check_lock;
+  if (const CheckContextHandle check = helper_check_context()) {
+    check_lock = std::unique_lock(check->mutex);
+    if (check->ended) {
+      failed_outside_checks = true;
+      write_failure_report_to_standard_error(message, location);
+      return;
+    }
+    if (!check->helper_failure) check->helper_failure.emplace(message);
+  }
   if (const CaptureHandle capture = current_capture()) {
     flush_printed_line();  // what the thread printed before comes first
     const auto header =
         failure_report_header(thread_display_name(), os_thread_id(), location, message);
-    capture->append(concatenate(header) + failure_report_trailer());
-    return;
+    if (capture->append(concatenate(header) + failure_report_trailer())) return;
   }
   write_failure_report_to_standard_error(message, location);
 }

@@ -30,8 +30,15 @@ inline constexpr std::string_view stack_trace_note =
     "note: run with `TOV_BACKTRACE=1` environment variable to display a stack trace\n";
 
 // Writes the calling thread's report for a failure raised at `location`: into
-// its capture buffer while it has one, otherwise to standard error.
+// its capture buffer while it has one, otherwise to standard error. On a
+// helper thread the failure fails the helper's check while it runs; once
+// the check has ended it is a failure outside any check, reported on
+// standard error.
 void write_failure_report(std::string_view message, const SourceLocation& location);
+
+// Whether a failure was reported outside any check (a helper's, after its
+// check ended): the run then fails, whatever its checks' results.
+bool failure_reported_outside_checks() noexcept;
 
 // Writes a report to standard error whatever the capture; the caller holds
 // the report lock.

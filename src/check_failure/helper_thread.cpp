@@ -1,17 +1,39 @@
 #include "tov/helper_thread.hpp"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "check_failure/check_context.hpp"
 #include "check_failure/failure_report.hpp"
+#include "check_failure/failure_status.hpp"
 #include "process/capture_buffer.hpp"
+#include "process/forked_child.hpp"
+#include "process/thread_identity.hpp"
 #include "tov/check_failure.hpp"
 
 namespace tov {
+namespace {
+
+// A helper that forked: in the child its end is the child's end, with the
+// status a failed check gives, so that the child never runs on as a thread
+// of the runner's.
+void end_if_forked_here(bool forked_before, bool failed) {
+  if (forked_before || !in_forked_child()) return;
+  std::fflush(nullptr);
+  ::_exit(failed ? failure_status : 0);
+}
+
+}  // namespace
 
 HelperThread::HelperThread(std::function<void()> body)
     : thread_([this, capture = current_capture(), context = current_check_context(),
                body = std::move(body)]() mutable {
         const CaptureScope scope(std::move(capture));
-        const CheckContextScope in_check(context);
+        const CheckContextScope in_check(context, true);
+        // Its reports name the check it works for.
+        if (context) set_thread_name(context->name);
+        const bool forked_before = in_forked_child();
         try {
           body();
         } catch (const CheckFailure&) {
@@ -21,13 +43,14 @@ HelperThread::HelperThread(std::function<void()> body)
             // pthread_exit: the thread must go on ending, and its check fails.
             write_failure_report(thread_exit_message(context ? context->name : "", true),
                                  TOV_CURRENT_LOCATION);
-            if (context) context->thread_exited = true;
             failed_ = true;
+            end_if_forked_here(forked_before, true);
             throw;
           }
           write_failure_report(describe_current_exception(), TOV_CURRENT_LOCATION);
           failed_ = true;
         }
+        end_if_forked_here(forked_before, failed_);
       }) {}
 
 HelperThread::~HelperThread() {

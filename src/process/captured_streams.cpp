@@ -41,13 +41,15 @@ class CapturingStreamBuffer final : public std::streambuf {
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     const std::string_view bytes(text, static_cast<std::size_t>(count));
     if (capture_printed(bytes)) return count;
+    // The start of the line, when the thread's capture closed under it.
+    const std::string held = released_printed_line();
     if (fd_ == standard_output_fd) {
       // After what the thread printed with printf, as it was printed.
       const StandardOutputTurn turn;
-      return write_all(fd_, bytes) ? count : 0;
+      return write_uncaptured(held, bytes) ? count : 0;
     }
     std::lock_guard lock(output_mutex());
-    return write_all(fd_, bytes) ? count : 0;
+    return write_uncaptured(held, bytes) ? count : 0;
   }
 
   int_type overflow(int_type character) override {
@@ -64,6 +66,10 @@ class CapturingStreamBuffer final : public std::streambuf {
   int sync() override { return 0; }
 
  private:
+  bool write_uncaptured(std::string_view held, std::string_view bytes) const {
+    return (held.empty() || write_all(fd_, held)) && write_all(fd_, bytes);
+  }
+
   int fd_;
 };
 

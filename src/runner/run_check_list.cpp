@@ -10,6 +10,7 @@
 #include "check_failure/failure_report.hpp"
 #include "check_failure/non_unwinding.hpp"
 #include "process/captured_streams.hpp"
+#include "process/forked_child.hpp"
 #include "process/process_start.hpp"
 #include "process/raw_output.hpp"
 #include "runner/reporting/listing.hpp"
@@ -87,6 +88,7 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   RunTally tally(selected.size(), checks.size() - selected.size());
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
   schedule_checks(selected, settings.run_checks, plan, reporter, tally);
+  tally.failed_outside_checks = failure_reported_outside_checks();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
   reporter.close();
@@ -94,8 +96,10 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
     remove_marker(*engine.premature_exit_file,
                   marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
   }
+  // A helper's failure after the summary still fails the run.
+  const bool succeeded = tally.succeeded() && !failure_reported_outside_checks();
   end_exit_guard();
-  return tally.succeeded();
+  return succeeded;
 }
 
 // Prints the usage text, lists `list` or runs it, as the command line says.
@@ -104,6 +108,7 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
   std::fflush(stdout);
   install_terminate_handler();
   install_capturing_streams();
+  watch_for_forks();
   // Every error leaves through one of the two handlers below, which end the
   // process at once: workers still running are neither waited for nor joined.
   try {

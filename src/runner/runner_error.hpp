@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "check_failure/failure_status.hpp"
+
 namespace tov {
 
 // An error that ends the process with one "error: <what()>" line and status 101:
@@ -17,8 +19,5 @@ class RunnerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The status of a run that failed, or could not run or finish.
-inline constexpr int failure_status = 101;
 
 }  // namespace tov

@@ -1,7 +1,8 @@
 // Endings a run must report as they happened, and printed lines that must
 // arrive whole and in their place: CTest's verdict on the exit status, forked
-// children, threads left behind, pthread_exit, lines on every stream, C
-// stdio, terminal descriptions that are not files, a CPU-time limit.
+// children, threads left behind, helpers that fail during or after their
+// check, pthread_exit, checks only built, lines on every stream, C stdio,
+// terminal descriptions that are not files, a CPU-time limit.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "e2e/programs.hpp"
+#include "support/source_text.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tov::testing {
@@ -29,9 +31,52 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
+constexpr int fault_checks = 22;
+
+std::string filtered_out(int selected) {
+  return std::to_string(fault_checks - selected) + " filtered out";
+}
+
 std::string passing_alone(const std::string& check) {
   return "\nrunning 1 test\ntest " + check + " ... ok\n" +
-         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 14 filtered out");
+         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(1));
+}
+
+// A thread per check and reused workers, each at one and at two threads.
+struct Mode {
+  std::string name;
+  std::map<std::string, std::string> environment;
+  std::string threads;
+};
+const std::vector<Mode> every_mode{{"a thread per check", {}, "1"},
+                                   {"a thread per check", {}, "2"},
+                                   {"reused workers", {{"FAULT_REUSE_WORKERS", "1"}}, "1"},
+                                   {"reused workers", {{"FAULT_REUSE_WORKERS", "1"}}, "2"}};
+
+// A report of result lines alone: exactly so one at a time; with more
+// threads, in the order the checks ended.
+void expect_report(const std::string& out, const Mode& mode,
+                   const std::vector<std::string>& result_lines, const std::string& summary_line) {
+  std::string expected = "\nrunning " + std::to_string(result_lines.size()) + " tests\n";
+  for (const std::string& line : result_lines) {
+    expected += line;
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+  }
+  expected += summary_line;
+  if (mode.threads == "1") {
+    EXPECT_EQ(out, expected);
+  }
+  EXPECT_EQ(out.size(), expected.size()) << out;
+  EXPECT_TRUE(out.ends_with(summary_line)) << out;
+}
+
+// The report of a failed `check_less(left, right)` raised on a thread named
+// `thread`, the process's first.
+std::string less_report(const std::string& thread, const std::string& call, int left, int right) {
+  return "\nthread '" + thread + "' (<tid>) panicked at " +
+         call_location("tests/fixture/fault_checks.cpp", call) +
+         ":\nassertion `left < right` failed\n  left: " + std::to_string(left) +
+         "\n right: " + std::to_string(right) + "\n" + stack_trace_note;
 }
 
 std::map<std::string, std::string> path_only() {
@@ -86,6 +131,86 @@ TEST(ExitGuard, AForkedChildsExitKeepsItsStatusAndPrintsNothing) {
   }
 }
 
+// The child's end is its check's end: its failure is its status and its
+// report on standard error, its return status 0; it never runs a check of
+// the parent's, nor hangs on a reused worker's queue.
+TEST(ForkedChild, TheChildEndsWithItsCheckAndNoCheckRunsTwice) {
+  for (const Mode& mode : every_mode) {
+    SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
+    const ChildResult result =
+        run_faults({"--test-threads", mode.threads, "--exact", "faults::child_raises_failure",
+                    "faults::child_returns", "faults::passes"},
+                   {.environment = mode.environment, .kill_after = 20s});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(normalised(result.err),
+              less_report("faults::child_raises_failure", "check_less(3, 1)", 3, 1));
+    expect_report(normalised(result.out), mode,
+                  {"test faults::child_raises_failure ... ok\n",
+                   "test faults::child_returns ... ok\n", "test faults::passes ... ok\n"},
+                  summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3)));
+  }
+}
+
+// A helper's failure fails its check, with its report, named after the
+// check, in the check's failure section, though nothing joined it but its
+// destructor.
+TEST(HelperFailure, AFailureOnAHelperFailsItsCheck) {
+  for (const Mode& mode : every_mode) {
+    SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
+    const ChildResult result =
+        run_faults({"--test-threads", mode.threads, "--exact", "faults::helper_fails"},
+                   {.environment = mode.environment});
+    EXPECT_EQ(result.exit_status, failure_status);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(normalised(result.out),
+              "\nrunning 1 test\ntest faults::helper_fails ... FAILED\n\nfailures:\n\n"
+              "---- faults::helper_fails stdout ----\n" +
+                  less_report("faults::helper_fails", "check_less(4, 2)", 4, 2) +
+                  "\n\nfailures:\n    faults::helper_fails\n" +
+                  summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " +
+                                        filtered_out(1)));
+  }
+}
+
+// A helper left running fails 50 ms after its check passed, while another
+// check runs: its report goes to standard error, what it printed to standard
+// output uncaptured, and the run fails.
+TEST(HelperFailure, AFailureAfterItsCheckEndedFailsTheRunAndItsOutputIsKept) {
+  for (const Mode& mode : every_mode) {
+    SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
+    const ChildResult result =
+        run_faults({"--test-threads", mode.threads, "--exact", "faults::leaves_helper_that_fails",
+                    "faults::sleeps_300_ms"},
+                   {.environment = mode.environment});
+    EXPECT_EQ(result.exit_status, failure_status);
+    EXPECT_EQ(normalised(result.err),
+              less_report("faults::leaves_helper_that_fails", "check_less(5, 3)", 5, 3));
+    const std::string out = normalised(result.out);
+    EXPECT_NE(out.find("printed after its check\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("test faults::leaves_helper_that_fails ... ok\n"), std::string::npos)
+        << out;
+    EXPECT_TRUE(out.ends_with(summary(
+        "FAILED", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2))))
+        << out;
+  }
+}
+
+// Bodies that would fail the run or abort it are never called.
+TEST(OnlyBuilt, ChecksOnlyBuiltAreAnnouncedAndCountedPassedWithoutRunning) {
+  for (const Mode& mode : every_mode) {
+    SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
+    const ChildResult result = run_faults(
+        {"--test-threads", mode.threads, "--exact", "faults::must_not_build", "faults::only_built"},
+        {.environment = mode.environment});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    expect_report(normalised(result.out), mode,
+                  {"test faults::must_not_build - compile fail ... ok\n",
+                   "test faults::only_built - compile ... ok\n"},
+                  summary("ok", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2)));
+  }
+}
+
 // The thread a passed check left behind exits while the runner, waiting on
 // a slow reader, writes the failed check's report.
 TEST(ExitGuard, AnExitWhileTheReportIsWrittenEndsWith101AfterWhatTheReportHad) {
@@ -117,7 +242,8 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
       {"faults::calls_pthread_exit", "the thread of `faults::calls_pthread_exit` exited "
                                      "(pthread_exit) before the check returned\n"},
       {"faults::calls_pthread_exit_from_helper_thread",
-       "\nthread '<unnamed>' (<tid>) panicked at src/check_failure/helper_thread.cpp:"},
+       "\nthread 'faults::calls_pthread_exit_from_helper_thread' (<tid>) panicked at "
+       "src/check_failure/helper_thread.cpp:"},
       {"faults::calls_pthread_exit_inside_check_throws",
        "the thread of `faults::calls_pthread_exit_inside_check_throws` exited "
        "(pthread_exit) before the check returned\n"},
@@ -135,7 +261,7 @@ TEST(ThreadExit, PthreadExitInACheckOrItsHelperFailsTheCheckWithAReportNamingIt)
     EXPECT_NE(out.find("---- " + test.check + " stdout ----\n"), std::string::npos) << out;
     EXPECT_NE(out.find(test.report), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with(
-        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered out")))
+        summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(1))))
         << out;
   }
 }
@@ -195,7 +321,7 @@ TEST(ThreadExit, OnReusedWorkersTheCheckFailsAndTheChecksAfterItRun) {
               std::string::npos)
         << out;
     EXPECT_TRUE(out.ends_with(
-        summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; 12 filtered out")))
+        summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; " + filtered_out(3))))
         << out;
     if (threads == "1") {
       EXPECT_EQ(out, normalised(run_faults(arguments).out));

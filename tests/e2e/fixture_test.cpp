@@ -69,7 +69,8 @@ TEST(Fixture, FailureSectionShowsEachFailedChecksCapturedOutput) {
       "\n"
       "---- fixture::prints_from_threads_then_fails stdout ----\n"
       "from the check\nfrom a thread it started\nabout to fail\n" +
-      report_header("<unnamed>", at("tov::raise_failure(\"the started thread failed")) +
+      report_header("fixture::prints_from_threads_then_fails",
+                    at("tov::raise_failure(\"the started thread failed")) +
       "the started thread failed\nthe check saw its thread fail\n" +
       report_header("fixture::prints_from_threads_then_fails", at("tov::raise_failure(\"the check failed")) +
       "the check failed\n\n"
@@ -208,7 +209,7 @@ TEST(Fixture, ConcurrentFailureReportsNeverInterleave) {
   for (int report = 0; report < 8; ++report) {
     bool matched = false;
     for (std::size_t index = 0; index < 8 && !matched; ++index) {
-      const std::string block = report_header("<unnamed>", location) + "failure " +
+      const std::string block = report_header("fixture::fails_on_many_threads", location) + "failure " +
                                 std::to_string(index) + " " + std::string(600, 'x') + "\n" +
                                 (report == 0 ? stack_trace_note : "");
       if (!seen[index] && err.rfind(block, 0) == 0) {

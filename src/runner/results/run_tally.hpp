@@ -30,6 +30,7 @@ struct RunTally {
   std::size_t ignored = 0;
   std::size_t measured = 0;  // benchmarks measured; this runner measures none
   std::size_t filtered_out = 0;
+  bool failed_outside_checks = false;  // a helper failed after its check ended
   // In completion order.
   std::vector<Entry> failures;
   std::vector<Entry> successes;
@@ -37,7 +38,7 @@ struct RunTally {
 
   void record(const CompletedCheck& completed);
   std::size_t reported() const { return passed + failed + ignored; }
-  bool succeeded() const { return failed == 0; }
+  bool succeeded() const { return failed == 0 && !failed_outside_checks; }
 };
 
 }  // namespace tov

@@ -1,11 +1,16 @@
 #include "runner/running/check_invocation.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "check_failure/failure_report.hpp"
+#include "check_failure/failure_status.hpp"
 #include "check_failure/failure_watch.hpp"
+#include "process/forked_child.hpp"
+#include "process/raw_output.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
 
@@ -89,11 +94,30 @@ CheckOutcome judge(const ShouldFail& should_fail, const EntryEnding& ending) {
 
 CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
                         const CaptureHandle& buffer, std::chrono::steady_clock::time_point started) {
-  CompletedCheck completed{check, std::move(outcome), buffer ? buffer->take() : std::string(),
+  // Closed as it is taken: what a helper prints from now on is its own.
+  CompletedCheck completed{check, std::move(outcome), buffer ? buffer->close() : std::string(),
                            std::chrono::steady_clock::now() - started};
   // A reason no failure report gives ends the captured output as a note.
   if (!completed.outcome.text.empty()) completed.captured += "note: " + completed.outcome.text;
   return completed;
+}
+
+// A failure a helper raised while the check ran fails the check as one
+// raised on its own thread would.
+EntryEnding with_helper_failure(EntryEnding ending, const std::optional<std::string>& failure) {
+  if (!failure || ending.kind != EntryEnding::Kind::Returned) return ending;
+  return {EntryEnding::Kind::RaisedFailure, *failure, {}};
+}
+
+// In a child the check forked, the check's end is the child's: the status a
+// failed run gives, or 0, and never back into the runner, whose threads the
+// child does not have. Its reports went to its standard error as they were
+// raised; a note goes there too.
+void end_forked_child(const CheckOutcome& outcome) {
+  const bool failed = outcome.kind == CheckOutcome::Kind::Failed;
+  if (!outcome.text.empty()) write_best_effort(standard_error_fd, "note: " + outcome.text + "\n");
+  std::fflush(nullptr);
+  ::_exit(failed ? failure_status : 0);
 }
 
 }  // namespace
@@ -113,8 +137,14 @@ CheckSetting prepare_check(const SelectedCheck& check, bool capture) {
 CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& setting,
                             const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
   const auto started = std::chrono::steady_clock::now();
+  const bool forked_before = in_forked_child();
   const CaptureHandle& buffer = setting.capture;
   const CheckContextHandle& context = setting.context;
+  // Built, which is all such a check asks: its body is never run.
+  if (check.descriptor->build_only || check.descriptor->compile_fail) {
+    context->end();
+    return complete(check, {}, buffer, started);
+  }
   EntryEnding ending{EntryEnding::Kind::Returned, {}};
   try {
     const RunningCheck running(check.descriptor->name);
@@ -130,6 +160,8 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
       write_failure_report(thread_exit_message(check.descriptor->name, false),
                            declaration(*check.descriptor));
     }
+    if (!forked_before && in_forked_child()) end_forked_child({CheckOutcome::Kind::Failed, {}});
+    context->end();
     std::fflush(stdout);
     if (deliver_before_thread_exit) {
       deliver_before_thread_exit(
@@ -137,12 +169,12 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
     }
     throw;
   }
+  ending = with_helper_failure(std::move(ending), context->end());
+  const CheckOutcome outcome = judge(check.descriptor->should_fail, ending);
+  if (!forked_before && in_forked_child()) end_forked_child(outcome);
   // What the check printed with C stdio comes before its result line.
   std::fflush(stdout);
-  CheckOutcome outcome = judge(check.descriptor->should_fail, ending);
-  // A helper whose thread exited has written the report that says so.
-  if (context->thread_exited) outcome = {CheckOutcome::Kind::Failed, {}};
-  return complete(check, std::move(outcome), buffer, started);
+  return complete(check, outcome, buffer, started);
 }
 
 }  // namespace tov

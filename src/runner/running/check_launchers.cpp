@@ -28,13 +28,22 @@ struct CheckLaunchers::Shared {
     std::size_t index;
   };
 
-  // The next check, copied while the list is known to be there: once the
-  // launchers are let go, none is taken.
+  // The next check to run, copied while the list is known to be there: once
+  // the launchers are let go, none is taken. Its start is noted (an ignored
+  // check's result sent) under the same lock, so that the runner hears of
+  // the starts in list order, whichever launcher's thread runs first.
   std::optional<Claimed> claim() {
     std::lock_guard lock(mutex);
-    if (stopped || next == selected.size()) return std::nullopt;
-    const std::size_t index = next++;
-    return Claimed{selected[index], index};
+    while (!stopped && next < selected.size()) {
+      const std::size_t index = next++;
+      const SelectedCheck& check = selected[index];
+      if (run_checks && !check.ignore) {
+        channel->note({index, CheckThreadStarted{std::chrono::steady_clock::now()}});
+        return Claimed{check, index};
+      }
+      channel->send({index, CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}}});
+    }
+    return std::nullopt;
   }
 
   const std::vector<SelectedCheck>& selected;
@@ -83,12 +92,6 @@ void launch_checks(const std::shared_ptr<CheckLaunchers::Shared>& shared, int pr
   std::optional<ProcessorHold> hold(std::in_place, Clock::now(), processor);
   while (const auto claimed = shared->claim()) {
     const SelectedCheck& check = claimed->check;
-    if (!shared->run_checks || check.ignore) {
-      shared->channel->send(
-          {claimed->index, CompletedCheck{check, {CheckOutcome::Kind::Ignored, {}}, {}}});
-      continue;
-    }
-    shared->channel->note({claimed->index, CheckThreadStarted{Clock::now()}});
     auto thread = start_check_thread(check, claimed->index, shared->stack_size, shared->capture,
                                      shared->channel, &*hold);
     if (thread) {

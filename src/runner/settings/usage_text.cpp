@@ -40,8 +40,10 @@ Markers a test can carry:
     ignored       not run unless --ignored or --include-ignored is given;
                   a reason, when it has one, is shown with its result
     should panic  passes only when it ends with a failure
-    compile fail  expected not to build; shown as "compile fail"
-    compile       only built, not run; shown as "compile"
+    compile fail  expected not to build, which a build test proves; never
+                  run, counted as passed; shown as "compile fail"
+    compile       only built, never run, counted as passed; shown as
+                  "compile"
 )";
 
 void append_option(std::string& text, const OptionDefinition& option) {
