@@ -77,9 +77,11 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
     touch_marker(*engine.shard_status_file,
                  marker_error("TEST_SHARD_STATUS_FILE", *engine.shard_status_file));
   }
+  PrematureExitMarker premature_exit;
   if (engine.premature_exit_file) {
-    touch_marker(*engine.premature_exit_file,
-                 marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
+    premature_exit = PrematureExitMarker::create(
+        *engine.premature_exit_file,
+        marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
   }
   const TerminationNotice termination_notice;
   const auto started = std::chrono::steady_clock::now();
@@ -92,10 +94,7 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
   reporter.close();
-  if (engine.premature_exit_file) {
-    remove_marker(*engine.premature_exit_file,
-                  marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
-  }
+  premature_exit.remove();
   // A helper's failure after the summary still fails the run.
   const bool succeeded = tally.succeeded() && !failure_reported_outside_checks();
   end_exit_guard();

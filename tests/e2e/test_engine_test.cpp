@@ -2,10 +2,14 @@
 // shards, the results file, the premature-exit and shard-status files, and a
 // filter of its own.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -152,12 +156,18 @@ TEST_F(ResultsFile, HoldsTheShardsJunitDocumentWhileStandardOutputKeepsTheReport
 
 TEST_F(ResultsFile, ThatCannotBeWrittenIsAnErrorBeforeAnyReport) {
   const std::string missing = path("no/such/folder.xml");
-  const ChildResult result =
-      run_child(self_check, {.environment = {{"XML_OUTPUT_FILE", missing}}});
-  EXPECT_EQ(result.err, "error: cannot write the results file `" + missing +
-                            "`: No such file or directory (os error 2)\n");
-  EXPECT_EQ(result.exit_status, failure_status);
-  EXPECT_EQ(result.out, "");
+  for (const auto& [variable, named] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"XML_OUTPUT_FILE", "the results file"},
+           {"TEST_PREMATURE_EXIT_FILE", "TEST_PREMATURE_EXIT_FILE"},
+           {"TEST_SHARD_STATUS_FILE", "TEST_SHARD_STATUS_FILE"}}) {
+    SCOPED_TRACE(variable);
+    const ChildResult result = run_child(self_check, {.environment = {{variable, missing}}});
+    EXPECT_EQ(result.err, "error: cannot write " + named + " `" + missing +
+                              "`: No such file or directory (os error 2)\n");
+    EXPECT_EQ(result.exit_status, failure_status);
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 const std::string unfinished_document =
@@ -198,6 +208,70 @@ TEST_F(ResultsFile, AnUnfinishedRunLeavesThePrematureExitFileAndAnUnfinishedDocu
       EXPECT_EQ(document, unfinished_document);
     }
     expect_valid_junit(path(test.check + ".xml"));
+  }
+}
+
+// The runner removes only a premature-exit file it created: whatever was at
+// the path before the run stays as it was, untouched, and the run goes on as
+// if no file had been asked for.
+TEST_F(ResultsFile, APrematureExitPathThatAlreadyExistsIsLeftAlone) {
+  namespace fs = std::filesystem;
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  struct Case {
+    std::string kind;
+    fs::file_type type;
+  };
+  for (const Case& test : {Case{"regular", fs::file_type::regular},
+                           Case{"fifo", fs::file_type::fifo},
+                           Case{"dangling", fs::file_type::symlink}}) {
+    for (const std::string check : {"passes", "fails"}) {
+      SCOPED_TRACE(test.kind + " " + check);
+      const std::string marker = path(test.kind + "-" + check);
+      const std::string link_target = path("nowhere-" + check);
+      int reader = -1;  // the FIFO's, so that opening it for writing would succeed
+      if (test.kind == "regular") {
+        std::ofstream(marker) << "keep";
+      } else if (test.kind == "fifo") {
+        ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+        reader = ::open(marker.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+      } else {
+        fs::create_symlink(link_target, marker);
+      }
+      // A touch would show in the time; a link's is its target's, which is missing.
+      std::optional<fs::file_time_type> before;
+      if (test.type != fs::file_type::symlink) {
+        fs::last_write_time(marker, long_ago);
+        before = fs::last_write_time(marker);
+      }
+
+      const std::vector<std::string> arguments{"--exact", "hostile::" + check};
+      const ChildResult plain = run_child(hostile_fixture, {.arguments = arguments});
+      const ChildResult result = run_child(
+          hostile_fixture, {.arguments = arguments,
+                            .environment = {{"TEST_PREMATURE_EXIT_FILE", marker}},
+                            .kill_after = std::chrono::seconds(20)});
+      EXPECT_EQ(result.exit_status, check == "passes" ? 0 : failure_status);
+      EXPECT_EQ(normalised(result.out), normalised(plain.out));
+      EXPECT_EQ(normalised(result.err), normalised(plain.err));
+
+      // Error codes rather than exceptions, so that every case runs.
+      std::error_code missing;
+      EXPECT_EQ(fs::symlink_status(marker).type(), test.type);
+      if (test.kind == "regular") {
+        EXPECT_EQ(file_contents(marker), "keep");
+      } else if (test.kind == "fifo") {
+        char byte = 0;
+        EXPECT_EQ(::read(reader, &byte, 1), 0);  // no writer came, nothing written
+        ::close(reader);
+      } else {
+        EXPECT_EQ(fs::read_symlink(marker, missing), link_target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link_target)));  // not created through it
+      }
+      if (before) {
+        EXPECT_EQ(fs::last_write_time(marker, missing), *before);
+      }
+    }
   }
 }
 

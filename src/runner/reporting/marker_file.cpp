@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "process/raw_output.hpp"
 #include "runner/reporting/output_file.hpp"
@@ -20,9 +21,26 @@ void touch_marker(const std::string& path, std::string_view error_context) {
   if (error) throw_output_error(error_context, error);
 }
 
-void remove_marker(const std::string& path, std::string_view error_context) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw_output_error(error_context, last_system_error());
+PrematureExitMarker PrematureExitMarker::create(const std::string& path,
+                                                std::string_view error_context) {
+  // O_EXCL: whatever is already there, even a symbolic link to nowhere, is
+  // not ours to open, and so not ours to remove later.
+  const auto opened = open_for_writing(path.c_str(), O_CREAT | O_EXCL);
+  PrematureExitMarker marker;
+  marker.error_context_ = error_context;
+  if (!opened) {
+    if (opened.error() == std::errc::file_exists) return marker;
+    throw_output_error(error_context, opened.error());
+  }
+  marker.created_ = path;
+  if (::close(*opened) != 0) throw_output_error(error_context, last_system_error());
+  return marker;
+}
+
+void PrematureExitMarker::remove() {
+  const auto path = std::exchange(created_, std::nullopt);
+  if (path && ::unlink(path->c_str()) != 0 && errno != ENOENT) {
+    throw_output_error(error_context_, last_system_error());
   }
 }
 
