@@ -20,7 +20,10 @@
 //   nullptr, null pointers    nullptr
 //   other pointers            0x7ffc12345678
 //   enumerations              by operator<< when there is one, else the underlying number
-//   operator<<(std::ostream&, const T&)   what it writes
+//   operator<<(std::ostream&, const T&)   what it writes; <unprintable: what()> when it
+//                             throws (<unprintable: an exception of type T> for one that is
+//                             no std::exception or has no text), and <unprintable:
+//                             operator<< wrote nothing> when it writes nothing
 //   pairs, optionals          (a, b); the value or nullopt
 //   ranges (begin() and end())            [a, b, c], the first 32 elements
 //   anything else             its bytes, {4-byte object <2a 00 00 00>}, or

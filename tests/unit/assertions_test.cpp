@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,16 @@ const std::string this_file = "tests/unit/assertions_test.cpp";
 struct Unprintable {
   std::int16_t value;
   bool operator==(const Unprintable&) const = default;
+};
+
+// Shown by an operator<< that throws for a negative value.
+struct Fragile {
+  int value;
+  bool operator==(const Fragile&) const = default;
+  friend std::ostream& operator<<(std::ostream& stream, const Fragile& fragile) {
+    if (fragile.value < 0) throw std::runtime_error("operator<< threw");
+    return stream << "Fragile(" << fragile.value << ")";
+  }
 };
 
 struct Case {
@@ -77,6 +88,10 @@ TEST(Assertions, TwoValuesComparedAndShownWhenTheComparisonFails) {
       {[] { tov::check_equal(Unprintable{1}, Unprintable{2}); }, "tov::check_equal(Unprintable",
        "assertion `left == right` failed\n  left: {2-byte object <01 00>}\n right: {2-byte object "
        "<02 00>}"},
+      // A value that cannot be shown leaves the assertion's report as it is.
+      {[] { tov::check_equal(Fragile{-1}, Fragile{2}); }, "tov::check_equal(Fragile{-1}",
+       "assertion `left == right` failed\n  left: <unprintable: operator<< threw>\n right: "
+       "Fragile(2)"},
       {[] { tov::check_equal(std::vector<int>{1, 2}, std::vector<int>{1, 3}); },
        "tov::check_equal(std::vector<int>{1, 2}",
        "assertion `left == right` failed\n  left: [1, 2]\n right: [1, 3]"},

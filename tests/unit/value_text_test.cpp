@@ -4,6 +4,7 @@
 #include "tov/value_text.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,8 +12,11 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "support/failure_capture.hpp"
 
 namespace {
 
@@ -25,6 +29,26 @@ struct Point {
   int y;
   friend std::ostream& operator<<(std::ostream& stream, const Point& point) {
     return stream << "Point(" << point.x << ", " << point.y << ")";
+  }
+};
+// An operator<< that fails in each way it can.
+struct Unshowable {
+  enum Way { throws, throws_int, throws_without_text, writes_then_throws, writes_nothing } way;
+  friend std::ostream& operator<<(std::ostream& stream, const Unshowable& value) {
+    switch (value.way) {
+      case throws:
+        throw std::runtime_error("operator<< threw");
+      case throws_int:
+        throw 7;
+      case throws_without_text:
+        throw std::runtime_error("");
+      case writes_then_throws:
+        stream << "half";
+        throw std::length_error("too long");
+      case writes_nothing:
+        break;
+    }
+    return stream;
   }
 };
 struct Bytes {
@@ -86,6 +110,16 @@ TEST(ValueText, EachKindOfValueAsAReaderWouldWriteIt) {
       {tov::value_text(std::pair<int, std::string>{1, "x"}), "(1, \"x\")"},
       {tov::value_text(std::optional<int>{}), "nullopt"},
       {tov::value_text(std::optional<double>{2.5}), "2.5"},
+      {tov::value_text(Unshowable{Unshowable::throws}), "<unprintable: operator<< threw>"},
+      {tov::value_text(Unshowable{Unshowable::throws_int}),
+       "<unprintable: an exception of type int>"},
+      {tov::value_text(Unshowable{Unshowable::throws_without_text}),
+       "<unprintable: an exception of type std::runtime_error>"},
+      {tov::value_text(Unshowable{Unshowable::writes_then_throws}), "<unprintable: too long>"},
+      {tov::value_text(Unshowable{Unshowable::writes_nothing}),
+       "<unprintable: operator<< wrote nothing>"},
+      {tov::value_text(std::pair<Point, Unshowable>{{1, 2}, {Unshowable::throws}}),
+       "(Point(1, 2), <unprintable: operator<< threw>)"},
   };
   for (const auto& each : cases) EXPECT_EQ(each.text, each.expected);
 }
@@ -99,6 +133,44 @@ TEST(ValueText, PointersAsAddressesAndFloatsReadBackExactly) {
     EXPECT_EQ(std::strtod(tov::value_text(number).c_str(), nullptr), number);
   }
   EXPECT_EQ(tov::value_text(std::nan("")).find("nan") != std::string::npos, true);
+}
+
+// Neither the check's own failure nor a thread's exit is a value that cannot
+// be shown: both go on through value_text.
+struct RaisesFailure {
+  friend std::ostream& operator<<(std::ostream&, const RaisesFailure&) {
+    tov::raise_failure("raised while shown");
+  }
+};
+int thread_exit_value = 0;
+struct ExitsThread {
+  friend std::ostream& operator<<(std::ostream&, const ExitsThread&) {
+    ::pthread_exit(&thread_exit_value);
+  }
+};
+
+TEST(ValueText, ACheckFailureOrAThreadExitInOperatorShiftGoesOn) {
+  const auto failure = tov::testing::failure_raised_by([] { tov::value_text(RaisesFailure{}); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "raised while shown");
+
+  struct Outcome {
+    bool returned = false;
+  } outcome;
+  pthread_t thread{};
+  ASSERT_EQ(::pthread_create(
+                &thread, nullptr,
+                [](void* argument) -> void* {
+                  tov::value_text(ExitsThread{});
+                  static_cast<Outcome*>(argument)->returned = true;
+                  return nullptr;
+                },
+                &outcome),
+            0);
+  void* exit_value = nullptr;
+  ASSERT_EQ(::pthread_join(thread, &exit_value), 0);
+  EXPECT_EQ(exit_value, &thread_exit_value);  // the thread ended in operator<<
+  EXPECT_FALSE(outcome.returned);
 }
 
 }  // namespace
