@@ -147,6 +147,9 @@ TEST(Assertions, ApproximateComparisonByAbsoluteOrRelativeTolerance) {
       {[] { tov::check_near(0.1 + 0.2, 0.3, {.absolute = 1e-15}); }, "tov::check_near(0.1 + 0.2, 0.3", ""},
       {[] { tov::check_near(1e9, 1e9 + 1, {.relative = 1e-8}); }, "tov::check_near(1e9, 1e9 + 1", ""},
       {[&] { tov::check_near(infinity, infinity, {}); }, "tov::check_near(infinity, infinity", ""},
+      // A difference of exactly the tolerance passes (both exact in binary).
+      {[] { tov::check_near(1.5, 1.0, {.absolute = 0.5}); }, "tov::check_near(1.5, 1.0", ""},
+      {[] { tov::check_near(2.0, 1.0, {.relative = 0.5}); }, "tov::check_near(2.0, 1.0", ""},
       {[] { tov::check_near(0.1 + 0.2, 0.31, {.relative = 1e-3}); }, "tov::check_near(0.1 + 0.2, 0.31",
        "assertion `|left - right| <= tolerance` failed\n      left: 0.30000000000000004\n     "
        "right: 0.31\ndifference: 0.009999999999999953\n tolerance: 0.00031 (absolute 0, "
