@@ -16,7 +16,12 @@ extern "C" {
 namespace tov {
 
 std::vector<const CheckDescriptor*> registered_checks() {
-  std::vector<const CheckDescriptor*> checks(__start_tov_checks, __stop_tov_checks);
+  return checks_in_name_order(
+      std::vector<const CheckDescriptor*>(__start_tov_checks, __stop_tov_checks));
+}
+
+std::vector<const CheckDescriptor*> checks_in_name_order(
+    std::vector<const CheckDescriptor*> checks) {
   const auto by_name = [](const CheckDescriptor* left, const CheckDescriptor* right) {
     return std::tie(left->name, left->source_file, left->start_line, left->start_column) <
            std::tie(right->name, right->source_file, right->start_line, right->start_column);

@@ -11,4 +11,9 @@ namespace tov {
 // share a name). Empty in a program without checks.
 std::vector<const CheckDescriptor*> registered_checks();
 
+// `checks`, the section's entries, as registered_checks() lists them:
+// sorted, and a descriptor that appears more than once kept once.
+std::vector<const CheckDescriptor*> checks_in_name_order(
+    std::vector<const CheckDescriptor*> checks);
+
 }  // namespace tov

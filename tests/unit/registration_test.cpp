@@ -53,6 +53,27 @@ TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
                              }));
 }
 
+TEST(Registration, TheSectionsEntriesAreListedOnceEachInTheOrderOfNames) {
+  const auto b = tov::registered_check("m::b", "f.cpp", 1, 1, 1, nullptr);
+  const auto a_late = tov::registered_check("m::a", "f.cpp", 9, 1, 1, nullptr);
+  const auto a_early = tov::registered_check("m::a", "f.cpp", 2, 1, 1, nullptr);
+  const auto a_elsewhere = tov::registered_check("m::a", "e.cpp", 30, 1, 1, nullptr);
+  const struct {
+    std::vector<const tov::CheckDescriptor*> entries;
+    std::vector<const tov::CheckDescriptor*> listed;
+  } cases[] = {
+      {{}, {}},
+      {{&b, &a_late, &a_early, &a_elsewhere}, {&a_elsewhere, &a_early, &a_late, &b}},
+      // A check written in a header has an entry per translation unit that
+      // includes it, all pointing at its one descriptor.
+      {{&b, &a_late, &b}, {&a_late, &b}},
+      {{&a_late, &b, &a_early, &a_late, &b, &a_late}, {&a_early, &a_late, &b}},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(tov::checks_in_name_order(each.entries), each.listed) << each.entries.size();
+  }
+}
+
 TEST(Registration, EveryChecksSpanCoversItsNameInItsSource) {
   for (const tov::CheckDescriptor* check : tov::registered_checks()) {
       SCOPED_TRACE(std::string(check->name));
