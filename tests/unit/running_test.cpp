@@ -6,14 +6,17 @@
 // unless someone else changed them meanwhile, and it holds on the processor
 // asked for; a slow check holds up no other check's result; a thread runs
 // on a stack of the size asked, never on one another thread that may still
-// run is using.
+// run is using; SIGTERM's notice names the running checks, cut to its room.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -182,6 +185,62 @@ TEST(Scheduler, ASlowCheckHoldsUpNoOtherResult) {
   tov::end_exit_guard();  // as the runner does once its summary is written
   EXPECT_EQ(events.names, (std::vector<std::string>{"m::a", "m::b", "m::c", "m::slow"}));
   EXPECT_EQ(tally.passed, 4U);
+}
+
+// What a child process writes on standard error when SIGTERM reaches it while
+// it marks `names` running, and whether the signal then ended it.
+struct Terminated {
+  std::string err;
+  bool by_sigterm = false;
+};
+
+Terminated terminated_while_running(const std::vector<std::string>& names) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(ends[1], STDERR_FILENO);
+    const tov::TerminationNotice notice;
+    std::vector<std::unique_ptr<tov::RunningCheck>> running;
+    for (const std::string& name : names) {
+      running.push_back(std::make_unique<tov::RunningCheck>(name));
+    }
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  Terminated result;
+  char bytes[4096];
+  for (ssize_t got; (got = ::read(ends[0], bytes, sizeof bytes)) > 0;) {
+    result.err.append(bytes, static_cast<std::size_t>(got));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return {};
+  result.by_sigterm = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+  return result;
+}
+
+TEST(TerminationNotice, NamesTheRunningChecksInALineOfAtMost4096Bytes) {
+  const std::string start = "error: terminated while tests were running: ";
+  const std::size_t room = 4096 - std::string_view("...\n").size();
+  const std::string fits = "m::" + std::string(room - start.size() - 3, 'f');
+  const struct {
+    std::vector<std::string> names;
+    std::string err;
+  } cases[] = {
+      {{"m::a", "m::b"}, start + "m::a, m::b\n"},
+      {{fits}, start + fits + "\n"},
+      // One byte more and the line is cut, ending in "...".
+      {{fits + "g"}, start + fits + "...\n"},
+      {{"m::a", fits}, (start + "m::a, " + fits).substr(0, room) + "...\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.names.back().size());
+    const Terminated terminated = terminated_while_running(each.names);
+    EXPECT_TRUE(terminated.by_sigterm);
+    EXPECT_EQ(terminated.err, each.err);
+  }
 }
 
 TEST(NamedThread, AJoinWithADeadlineJoinsOnlyAThreadThatEnded) {
