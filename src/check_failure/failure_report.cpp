@@ -5,6 +5,7 @@
 
 #include "check_failure/check_context.hpp"
 #include "process/capture_buffer.hpp"
+#include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_trace.hpp"
 #include "process/thread_identity.hpp"
@@ -29,7 +30,9 @@ void enable_stack_traces(bool enabled) noexcept { stack_traces = enabled; }
 
 std::recursive_mutex& report_mutex() noexcept {
   static std::recursive_mutex mutex;
-  return mutex;
+  // A forked child has its own, as it has its own output lock.
+  static std::recursive_mutex forked_childs;
+  return in_forked_child() ? forked_childs : mutex;
 }
 
 std::vector<std::string> failure_report_header(std::string_view thread_name,
@@ -85,7 +88,10 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
   // A helper's report and its check's end never cross: the report lands in
   // the check's output, or comes after the check's end as one of its own.
   std::unique_lock<std::mutex> check_lock;
-  if (const CheckContextHandle check = helper_check_context()) {
+  // In a forked child the failure is the child's own, and the check's lock
+  // may be held by a thread the child does not have.
+  const CheckContextHandle check = in_forked_child() ? nullptr : helper_check_context();
+  if (check) {
     check_lock = std::unique_lock(check->mutex);
     if (check->ended) {
       failed_outside_checks = true;

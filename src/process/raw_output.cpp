@@ -9,11 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "process/forked_child.hpp"
+
 namespace tov {
 
 std::recursive_mutex& output_mutex() noexcept {
   static std::recursive_mutex mutex;
-  return mutex;
+  // A forked child has its own: the run's may be held by a thread the child
+  // does not have, and would never be released there.
+  static std::recursive_mutex forked_childs;
+  return in_forked_child() ? forked_childs : mutex;
 }
 
 StandardOutputTurn::StandardOutputTurn() noexcept {

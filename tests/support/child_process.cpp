@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 struct TimedSignal {
   Clock::time_point at;
   int signal;
+  bool to_group = false;  // the child and every process it started
 };
 
 // Reads both descriptors to their end; a terminal's end shows as EIO. Each
@@ -43,7 +44,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(pending->at - Clock::now());
       if (left.count() <= 0) {
-        kill(pid, pending->signal);
+        kill(pending->to_group ? -pid : pid, pending->signal);
         pending = signals.erase(pending);
         continue;
       }
@@ -134,6 +135,9 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
     signal(SIGPIPE, SIG_DFL);
+    // A group of its own, so that a kill at the time limit also ends what it
+    // forked: a grandchild holding the pipes open would keep the test waiting.
+    if (run.output != OutputTarget::Terminal) setpgid(0, 0);
     for (const auto& [resource, limit] : run.limits) {
       const rlimit value{limit, limit};
       if (setrlimit(resource, &value) != 0) _exit(126);
@@ -174,13 +178,14 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (run.output != OutputTarget::Terminal) setpgid(pid, pid);  // whichever runs first
   close(err_pipe[1]);
   if (out_pipe[1] >= 0) close(out_pipe[1]);
   if (terminal_child >= 0) close(terminal_child);
 
   ChildResult result;
   std::vector<TimedSignal> signals;
-  if (run.kill_after) signals.push_back({started + *run.kill_after, SIGKILL});
+  if (run.kill_after) signals.push_back({started + *run.kill_after, SIGKILL, true});
   if (run.send_signal) signals.push_back({started + run.send_signal->after, run.send_signal->signal});
   std::this_thread::sleep_for(run.read_delay);
   drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err, pid,

@@ -29,8 +29,8 @@ struct ChildRun {
   // Where the child runs; default: the test's own working directory.
   std::optional<std::string> working_directory;
   bool no_arguments_at_all = false;      // argc == 0
-  // Killed (SIGKILL) when still running after this long; what it wrote by
-  // then is kept.
+  // Killed (SIGKILL), with every process it started, when still running
+  // after this long; what it wrote by then is kept.
   std::optional<std::chrono::milliseconds> kill_after;
   // Sent `signal` from outside once, `after` the start, if still running.
   struct Signal {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
 #include "runner/runner_error.hpp"
 
@@ -179,6 +180,9 @@ RunningCheck::RunningCheck(std::string_view name) : name_(name) {
 }
 
 RunningCheck::~RunningCheck() {
+  // A forked child inherits the list, not the run; its lock may be held by a
+  // thread the child does not have.
+  if (in_forked_child()) return;
   std::lock_guard lock(running().lock);
   auto& names = running().names;
   names.erase(std::find(names.begin(), names.end(), name_));
