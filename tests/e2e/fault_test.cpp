@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
-constexpr int fault_checks = 22;
+constexpr int fault_checks = 23;
 
 std::string filtered_out(int selected) {
   return std::to_string(fault_checks - selected) + " filtered out";
@@ -133,21 +133,23 @@ TEST(ExitGuard, AForkedChildsExitKeepsItsStatusAndPrintsNothing) {
 
 // The child's end is its check's end: its failure is its status and its
 // report on standard error, its return status 0; it never runs a check of
-// the parent's, nor hangs on a reused worker's queue.
+// the parent's, nor hangs on a reused worker's queue; terminated, it ends by
+// the signal without the run's notice.
 TEST(ForkedChild, TheChildEndsWithItsCheckAndNoCheckRunsTwice) {
   for (const Mode& mode : every_mode) {
     SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
     const ChildResult result =
-        run_faults({"--test-threads", mode.threads, "--exact", "faults::child_raises_failure",
-                    "faults::child_returns", "faults::passes"},
+        run_faults({"--test-threads", mode.threads, "--exact", "faults::child_is_terminated",
+                    "faults::child_raises_failure", "faults::child_returns", "faults::passes"},
                    {.environment = mode.environment, .kill_after = 20s});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(normalised(result.err),
               less_report("faults::child_raises_failure", "check_less(3, 1)", 3, 1));
     expect_report(normalised(result.out), mode,
-                  {"test faults::child_raises_failure ... ok\n",
+                  {"test faults::child_is_terminated ... ok\n",
+                   "test faults::child_raises_failure ... ok\n",
                    "test faults::child_returns ... ok\n", "test faults::passes ... ok\n"},
-                  summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3)));
+                  summary("ok", "4 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(4)));
   }
 }
 

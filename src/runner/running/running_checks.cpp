@@ -164,6 +164,15 @@ void write_termination_notice(int signal) noexcept {
 }
 
 void on_termination(int signal) {
+  // A child a check forked ends as any process would, without a word of the
+  // run's: the default disposition is back (SA_RESETHAND), and the signal,
+  // pending until the handler returns, ends it. Its process id tells, since
+  // the signal may come before the fork has marked the child as forked.
+  const pid_t owner = running().owner;
+  if (owner != 0 && owner != ::getpid()) {
+    raise(signal);
+    return;
+  }
   if (SignalSafeLock::handler_may_spin()) write_termination_notice(signal);
 }
 
