@@ -46,6 +46,21 @@ TEST(Capture, AnUnfinishedLastLineReachesTheBufferWhenItsThreadEnds) {
   EXPECT_EQ(buffer->take(), "the check's last words");
 }
 
+// Once its check has ended, what a thread prints is handed back for the
+// caller to write, the start of a line it had begun first: nothing is lost
+// into a buffer nobody reads again.
+TEST(Capture, AClosedBufferTakesNothingAndHandsBackTheLineItHeld) {
+  const auto buffer = std::make_shared<tov::CaptureBuffer>();
+  const tov::CaptureScope scope(buffer);
+  ASSERT_TRUE(tov::capture_printed("taken\nheld "));
+  EXPECT_EQ(buffer->close(), "taken\n");
+  EXPECT_FALSE(buffer->append("late"));
+  EXPECT_FALSE(tov::capture_printed("line end\n"));
+  EXPECT_EQ(tov::released_printed_line(), "held ");
+  EXPECT_EQ(tov::released_printed_line(), "");
+  EXPECT_EQ(buffer->take(), "");
+}
+
 class NoEvents final : public tov::EventSink {
  public:
   void report(const tov::CheckStarted&) override {}
