@@ -37,7 +37,11 @@ foreach(name IN LISTS all_checks)
     "add_test([==[${test}]==] [==[${CMAKE_COMMAND}]==]"
     " [==[-DEXECUTABLE=${EXECUTABLE}]==] [==[-DCHECK=${name}]==]"
     " [==[-DEXPECTED_TO_FAIL=${expected_to_fail}]==] -P [==[${run_check_script}]==])\n"
-    "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${TIMEOUT}")
+    "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${TIMEOUT}"
+    # A check that skipped itself at run time is the run's one ignored check
+    # (a check ignored by its decoration is never run: it is disabled). The
+    # property is a list, so "." stands for each ";".
+    " SKIP_REGULAR_EXPRESSION [==[test result: ok\\. 0 passed. 0 failed. 1 ignored. ]==]")
   if(LABELS)
     string(APPEND script " LABELS [==[${LABELS}]==]")
   endif()

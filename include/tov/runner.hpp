@@ -5,7 +5,7 @@
 // Everything a program on the check runner uses, in one include: registering
 // checks and running them, raising failures, assertions (on two values, on an
 // expression, approximate, on exceptions and on failures), guarded
-// arithmetic and helper threads.
+// arithmetic, helper threads and skipping at run time.
 
 #include "tov/assertions.hpp"
 #include "tov/check_descriptor.hpp"
@@ -20,5 +20,6 @@
 #include "tov/run_check_list.hpp"
 #include "tov/run_registered_checks.hpp"
 #include "tov/runner_tuning.hpp"
+#include "tov/skip.hpp"
 #include "tov/source_location.hpp"
 #include "tov/value_text.hpp"

@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
-constexpr int fault_checks = 23;
+constexpr int fault_checks = 24;
 
 std::string filtered_out(int selected) {
   return std::to_string(fault_checks - selected) + " filtered out";
@@ -108,13 +108,15 @@ TEST_F(CTestVerdict, ATestPassesOnlyOnTheSummaryAndTheStatusTogether) {
   const ChildResult ctest = run_child(
       TOV_CTEST_COMMAND,
       {.arguments = {"--test-dir", directory_.string(), "-R",
-                     "^(faults::(passes|destructor_exits_with_3|prints_4000_lines_then_fails)|"
+                     "^(faults::(passes|destructor_exits_with_3|prints_4000_lines_then_fails|"
+                     "skips_at_run_time)|"
                      "leaky::leaks)$"},
        .environment = path_only()});
   const auto verdict = [&](const std::string& check) { return ctest_verdict(ctest.out, check); };
   EXPECT_EQ(verdict("faults::passes"), "passed") << ctest.out;
   EXPECT_EQ(verdict("faults::prints_4000_lines_then_fails"), "passed") << ctest.out;
   EXPECT_EQ(verdict("faults::destructor_exits_with_3"), "failed") << ctest.out;
+  EXPECT_EQ(verdict("faults::skips_at_run_time"), "skipped") << ctest.out;
   EXPECT_EQ(verdict("leaky::leaks"), "failed") << ctest.out;
 }
 
@@ -211,6 +213,48 @@ TEST(OnlyBuilt, ChecksOnlyBuiltAreAnnouncedAndCountedPassedWithoutRunning) {
                    "test faults::only_built - compile ... ok\n"},
                   summary("ok", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2)));
   }
+}
+
+// A check that skips itself is ignored with its reason in every format, and
+// what it printed is dropped as a passing check's is.
+TEST(Skip, ACheckThatSkipsItselfIsIgnoredWithItsReasonInEveryFormat) {
+  const std::map<std::string, std::string> experimental{{"TOV_EXPERIMENTAL", "1"}};
+  const std::string counts = "0 passed; 0 failed; 1 ignored; 0 measured; " + filtered_out(1);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;  // normalised
+  };
+  const std::vector<Case> cases{
+      {{"--test-threads", "1"},
+       "\nrunning 1 test\ntest faults::skips_at_run_time ... ignored, no AVX-512 here\n" +
+           summary("ok", counts)},
+      {{"-q"},
+       "\nrunning 1 test\ni" + summary("ok", counts) +
+           "test: faults::skips_at_run_time, ignore_message: no AVX-512 here\n\n"},
+      {{"--experimental", "--format", "json"},
+       "{\"type\":\"suite\",\"event\":\"started\",\"test_count\":1}\n"
+       "{\"type\":\"test\",\"event\":\"started\",\"name\":\"faults::skips_at_run_time\"}\n"
+       "{\"type\":\"test\",\"name\":\"faults::skips_at_run_time\",\"event\":\"ignored\","
+       "\"message\":\"no AVX-512 here\"}\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.arguments.back());
+    std::vector<std::string> arguments = test.arguments;
+    arguments.insert(arguments.end(), {"--exact", "faults::skips_at_run_time"});
+    const ChildResult result = run_faults(arguments, {.environment = experimental});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string out = normalised(result.out);
+    EXPECT_EQ(out.substr(0, test.out.size()), test.out);
+    if (test.arguments.front() != "--experimental") {
+      EXPECT_EQ(out, test.out);
+    }
+  }
+  const ChildResult junit =
+      run_faults({"--experimental", "--format", "junit", "--exact", "faults::skips_at_run_time"},
+                 {.environment = experimental});
+  EXPECT_NE(junit.out.find("<skipped message=\"no AVX-512 here\"/>"), std::string::npos)
+      << junit.out;
 }
 
 // The thread a passed check left behind exits while the runner, waiting on

@@ -36,7 +36,8 @@ inline std::string ctest_verdict(const std::string& ctest_output, const std::str
   const std::size_t at = ctest_output.find(" " + name + " ");
   if (at == std::string::npos) return "missing";
   const std::string line = ctest_output.substr(at, ctest_output.find('\n', at) - at);
-  return line.find("   Passed") != std::string::npos ? "passed" : "failed";
+  if (line.find("   Passed") != std::string::npos) return "passed";
+  return line.find("***Skipped") != std::string::npos ? "skipped" : "failed";
 }
 
 }  // namespace tov::testing

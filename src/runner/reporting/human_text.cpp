@@ -54,7 +54,7 @@ void append_result_word(std::string& text, const CompletedCheck& completed,
       palette.paint_onto(text, "FAILED", Colour::Red);
       return;
     case CheckOutcome::Kind::Ignored: {
-      const auto& message = completed.check.descriptor->ignore_message;
+      const auto message = ignore_reason(completed);
       palette.paint_onto(text, message ? "ignored, " + std::string(*message) : "ignored",
                          Colour::Yellow);
       return;

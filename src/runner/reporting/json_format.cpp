@@ -53,7 +53,7 @@ std::string JsonFormat::on(const CheckFinished& event) {
       break;
     case CheckOutcome::Kind::Ignored:
       line += "\"ignored\"";
-      if (const auto& message = completed.check.descriptor->ignore_message) {
+      if (const auto message = ignore_reason(completed)) {
         line += ",\"message\":" + json_string(*message);
       }
       break;

@@ -42,7 +42,7 @@ std::string JunitFormat::on(const CheckFinished& event) {
       break;
     }
     case CheckOutcome::Kind::Ignored: {
-      const auto& reason = completed.check.descriptor->ignore_message;
+      const auto reason = ignore_reason(completed);
       testcase += ">\n      <skipped" + (reason ? attribute("message", *reason) : std::string()) +
                   "/>\n    </testcase>\n";
       break;

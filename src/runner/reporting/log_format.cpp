@@ -13,7 +13,7 @@ std::string LogFormat::on(const CheckFinished& event) {
       outcome = completed.outcome.text.empty() ? "failed" : "failed: " + completed.outcome.text;
       break;
     case CheckOutcome::Kind::Ignored: {
-      const auto& message = completed.check.descriptor->ignore_message;
+      const auto message = ignore_reason(completed);
       outcome = message ? "ignored: " + std::string(*message) : "ignored";
       break;
     }

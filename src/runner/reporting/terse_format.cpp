@@ -37,10 +37,10 @@ std::string TerseFormat::on(const RunFinished& event) {
   // A run of one ignored check names its reason.
   const RunTally& tally = event.tally;
   if (tally.selected == 1 && tally.ignored_checks.size() == 1 &&
-      tally.ignored_checks.front()->ignore_message) {
-    const CheckDescriptor& check = *tally.ignored_checks.front();
-    text += "test: " + std::string(check.name) +
-            ", ignore_message: " + std::string(*check.ignore_message) + "\n\n";
+      tally.ignored_checks.front().reason) {
+    const RunTally::Ignored& ignored = tally.ignored_checks.front();
+    text += "test: " + std::string(ignored.check->name) +
+            ", ignore_message: " + *ignored.reason + "\n\n";
   }
   return text;
 }

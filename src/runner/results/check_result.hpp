@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "runner/selection/selection.hpp"
 
@@ -10,7 +12,9 @@ namespace tov {
 struct CheckOutcome {
   enum class Kind { Passed, Failed, Ignored };
   Kind kind = Kind::Passed;
-  std::string text;  // why a failed check failed, when more than a failure report says it
+  // Why a failed check failed, when more than a failure report says it; why
+  // a check skipped itself while it ran.
+  std::string text;
 };
 
 // A check's result as it reaches the runner thread.
@@ -20,5 +24,12 @@ struct CompletedCheck {
   std::string captured;  // the bytes of its capture buffer
   std::chrono::nanoseconds duration{0};  // from its start to its result
 };
+
+// Why an ignored check was ignored, when anything says: the reason it gave
+// as it skipped itself, or its decoration's.
+inline std::optional<std::string_view> ignore_reason(const CompletedCheck& completed) {
+  if (!completed.outcome.text.empty()) return completed.outcome.text;
+  return completed.check.descriptor->ignore_message;
+}
 
 }  // namespace tov

@@ -15,7 +15,9 @@ void RunTally::record(const CompletedCheck& completed) {
       break;
     case CheckOutcome::Kind::Ignored:
       ++ignored;
-      ignored_checks.push_back(check);
+      const auto reason = ignore_reason(completed);
+      ignored_checks.push_back(
+          {check, reason ? std::make_optional(std::string(*reason)) : std::nullopt});
       break;
   }
 }

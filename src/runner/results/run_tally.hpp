@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,11 @@ struct RunTally {
   // In completion order.
   std::vector<Entry> failures;
   std::vector<Entry> successes;
-  std::vector<const CheckDescriptor*> ignored_checks;
+  struct Ignored {
+    const CheckDescriptor* check;
+    std::optional<std::string> reason;
+  };
+  std::vector<Ignored> ignored_checks;
 
   void record(const CompletedCheck& completed);
   std::size_t reported() const { return passed + failed + ignored; }

@@ -13,14 +13,15 @@
 #include "process/raw_output.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
+#include "tov/skip.hpp"
 
 namespace tov {
 namespace {
 
 struct EntryEnding {
-  enum class Kind { Returned, ReturnedError, RaisedFailure, CaughtFailure };
+  enum class Kind { Returned, ReturnedError, RaisedFailure, CaughtFailure, Skipped };
   Kind kind;
-  std::string text;    // the error text, or the failure's message
+  std::string text;    // the error text, the failure's message, or why it skipped
   std::string raised;  // where a caught failure was raised
 };
 
@@ -48,6 +49,8 @@ EntryEnding call_entry(const CheckDescriptor& descriptor) {
     return {EntryEnding::Kind::Returned, {}};
   } catch (const CheckFailure& failure) {
     return {EntryEnding::Kind::RaisedFailure, failure.message()};
+  } catch (const CheckSkipped& skipped) {
+    return {EntryEnding::Kind::Skipped, skipped.reason()};
   } catch (...) {
     if (handling_thread_exit()) throw;  // pthread_exit: the thread must go on ending
     // Any other exception fails the check like a failure raised where the
@@ -64,6 +67,8 @@ CheckOutcome judge(const ShouldFail& should_fail, const EntryEnding& ending) {
   const auto failed = [](std::string text) {
     return CheckOutcome{CheckOutcome::Kind::Failed, std::move(text)};
   };
+  // It does not apply here, whatever it was expected to do.
+  if (ending.kind == Kind::Skipped) return {CheckOutcome::Kind::Ignored, ending.text};
   switch (should_fail.mode) {
     case ShouldFail::Mode::No:
       switch (ending.kind) {
@@ -76,6 +81,8 @@ CheckOutcome judge(const ShouldFail& should_fail, const EntryEnding& ending) {
         case Kind::CaughtFailure:
           return failed("a check failure was raised at " + ending.raised +
                         " and caught: " + ending.text);
+        case Kind::Skipped:
+          break;  // judged above
       }
       break;
     case ShouldFail::Mode::Yes:
@@ -98,14 +105,17 @@ CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
   CompletedCheck completed{check, std::move(outcome), buffer ? buffer->close() : std::string(),
                            std::chrono::steady_clock::now() - started};
   // A reason no failure report gives ends the captured output as a note.
-  if (!completed.outcome.text.empty()) completed.captured += "note: " + completed.outcome.text;
+  if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
+    completed.captured += "note: " + completed.outcome.text;
+  }
   return completed;
 }
 
 // A failure a helper raised while the check ran fails the check as one
 // raised on its own thread would.
 EntryEnding with_helper_failure(EntryEnding ending, const std::optional<std::string>& failure) {
-  if (!failure || ending.kind != EntryEnding::Kind::Returned) return ending;
+  using Kind = EntryEnding::Kind;
+  if (!failure || (ending.kind != Kind::Returned && ending.kind != Kind::Skipped)) return ending;
   return {EntryEnding::Kind::RaisedFailure, *failure, {}};
 }
 
@@ -115,7 +125,7 @@ EntryEnding with_helper_failure(EntryEnding ending, const std::optional<std::str
 // raised; a note goes there too.
 void end_forked_child(const CheckOutcome& outcome) {
   const bool failed = outcome.kind == CheckOutcome::Kind::Failed;
-  if (!outcome.text.empty()) write_best_effort(standard_error_fd, "note: " + outcome.text + "\n");
+  if (failed && !outcome.text.empty()) write_best_effort(standard_error_fd, "note: " + outcome.text + "\n");
   std::fflush(nullptr);
   ::_exit(failed ? failure_status : 0);
 }
