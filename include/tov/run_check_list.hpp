@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "tov/check_descriptor.hpp"
 #include "tov/runner_tuning.hpp"
@@ -23,5 +24,10 @@ inline void run_check_list(std::span<const CheckDescriptor* const> checks,
                            const RunnerTuning& tuning = {}) {
   run_check_list(checks.data(), checks.size(), tuning);
 }
+
+// The same with a command line of the program's instead of the process's,
+// argument 0 first (see run_registered_checks).
+void run_check_list(std::span<const CheckDescriptor* const> checks,
+                    std::span<const std::string> command_line, const RunnerTuning& tuning = {});
 
 }  // namespace tov

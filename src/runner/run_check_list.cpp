@@ -33,27 +33,27 @@
 namespace tov {
 namespace {
 
-std::vector<std::string> command_line_arguments() {
-  const auto& all = process_arguments();
-  for (std::size_t index = 0; index < all.size(); ++index) {
-    if (!is_valid_utf8(all[index])) {
+// The options of `command_line` (argument 0 first), each checked to be
+// valid UTF-8, argument 0 too.
+std::vector<std::string> options_of(std::span<const std::string> command_line) {
+  for (std::size_t index = 0; index < command_line.size(); ++index) {
+    if (!is_valid_utf8(command_line[index])) {
       raise_failure("argument " + std::to_string(index) +
-                    " is not valid UTF-8: " + to_utf8_lossy(all[index]));
+                    " is not valid UTF-8: " + to_utf8_lossy(command_line[index]));
     }
   }
-  return all.empty() ? std::vector<std::string>()
-                     : std::vector<std::string>(all.begin() + 1, all.end());
+  return command_line.empty() ? std::vector<std::string>()
+                              : std::vector<std::string>(command_line.begin() + 1,
+                                                         command_line.end());
 }
 
 // Argument 0, valid UTF-8 by now.
-std::string program_name() {
-  const auto& all = process_arguments();
-  return all.empty() ? "..." : all.front();
+std::string program_name(std::span<const std::string> command_line) {
+  return command_line.empty() ? "..." : command_line.front();
 }
 
 // The program's file name, which names its JUnit suite.
-std::string program_file_name() {
-  const std::string program = program_name();
+std::string file_name(const std::string& program) {
   return program.substr(program.rfind('/') + 1);
 }
 
@@ -64,7 +64,8 @@ std::string marker_error(std::string_view variable, const std::string& path) {
 // Settles the run, opens its destinations, selects, runs and reports. True
 // when no check failed. The premature-exit file, when the engine names one,
 // is there from the start until the summary has been written.
-bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& settings,
+bool run(std::span<const CheckDescriptor* const> checks, const std::string& program,
+         const RunSettings& settings,
          const RunnerEnvironment& environment, const TestEngine& engine,
          const RunnerTuning& tuning) {
   const auto clock_seed = static_cast<std::uint64_t>(
@@ -72,7 +73,7 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   const RunPlan plan =
       settle_run(settings, environment, isatty(standard_output_fd) == 1, clock_seed, tuning);
   Reporter reporter =
-      open_run_reporter(settings, plan.palette, program_file_name(), engine.results_file);
+      open_run_reporter(settings, plan.palette, file_name(program), engine.results_file);
   if (engine.shard_status_file) {
     touch_marker(*engine.shard_status_file,
                  marker_error("TEST_SHARD_STATUS_FILE", *engine.shard_status_file));
@@ -101,8 +102,10 @@ bool run(std::span<const CheckDescriptor* const> checks, const RunSettings& sett
   return succeeded;
 }
 
-// Prints the usage text, lists `list` or runs it, as the command line says.
-void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning& tuning) {
+// Prints the usage text, lists `list` or runs it, as `command_line` (argument
+// 0 first) says.
+void run_checks(std::span<const CheckDescriptor* const> list,
+                std::span<const std::string> command_line, const RunnerTuning& tuning) {
   // What the program printed with C stdio before the run comes before it.
   std::fflush(stdout);
   install_terminate_handler();
@@ -114,13 +117,14 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
     refuse_duplicate_names(list);
     const RunnerEnvironment environment = read_runner_environment();
     enable_stack_traces(stack_traces_wanted(environment));
-    const std::vector<std::string> arguments = command_line_arguments();
-    const CommandLine command_line = parse_command_line(arguments, environment);
-    if (command_line.help) {
-      OutputFile::standard_output(standard_output_error).write(usage_text(program_name()));
+    const std::vector<std::string> options = options_of(command_line);
+    const std::string program = program_name(command_line);
+    const CommandLine parsed = parse_command_line(options, environment);
+    if (parsed.help) {
+      OutputFile::standard_output(standard_output_error).write(usage_text(program));
       return;
     }
-    const RunSettings& settings = command_line.settings;
+    const RunSettings& settings = parsed.settings;
     const TestEngine engine = settle_test_engine(environment);
     if (settings.log_file) {
       // No line end, on purpose: an error that follows (a log file that
@@ -131,7 +135,7 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
       list_checks(list, settings, engine.shard);
       return;
     }
-    if (!run(list, settings, environment, engine, tuning)) std::exit(failure_status);
+    if (!run(list, program, settings, environment, engine, tuning)) std::exit(failure_status);
   } catch (const RunnerError& error) {
     std::fflush(stdout);  // _Exit would drop what the checks printed with C stdio
     std::lock_guard lock(output_mutex());
@@ -147,12 +151,22 @@ void run_checks(std::span<const CheckDescriptor* const> list, const RunnerTuning
 
 void run_check_list(const CheckDescriptor* const* checks, std::size_t length,
                     const RunnerTuning& tuning) {
-  run_checks({checks, length}, tuning);
+  run_checks({checks, length}, process_arguments(), tuning);
+}
+
+void run_check_list(std::span<const CheckDescriptor* const> checks,
+                    std::span<const std::string> command_line, const RunnerTuning& tuning) {
+  run_checks(checks, command_line, tuning);
 }
 
 void run_registered_checks(const RunnerTuning& tuning) {
+  run_registered_checks(process_arguments(), tuning);
+}
+
+void run_registered_checks(std::span<const std::string> command_line,
+                           const RunnerTuning& tuning) {
   const std::vector<const CheckDescriptor*> checks = registered_checks();
-  run_checks(checks, tuning);
+  run_checks(checks, command_line, tuning);
 }
 
 }  // namespace tov

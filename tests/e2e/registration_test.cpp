@@ -46,6 +46,27 @@ TEST(Registration, ChecksFromEveryFileAndALibraryRunInTheOrderOfTheirNames) {
   EXPECT_EQ(result.exit_status, failure_status);
 }
 
+// A main with a flag of its own hands the runner the rest of its command
+// line, which the runner reads as its own: no "Unrecognized option".
+TEST(Registration, AMainHandsTheRunnerTheArgumentsItDidNotTake) {
+  const std::string passing = "\nrunning 1 test\ntest registered::in_the_main_file ... ok\n" +
+                              summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; "
+                                            "6 filtered out");
+  for (const std::vector<std::string>& own : {std::vector<std::string>{},
+                                              std::vector<std::string>{"--greeting", "hello"}}) {
+    SCOPED_TRACE(own.empty() ? "none of its own" : "a flag of its own");
+    std::vector<std::string> arguments = own;
+    arguments.insert(arguments.end(), {"--exact", "registered::in_the_main_file"});
+    const ChildResult result = run_child(registered_fixture, {.arguments = arguments});
+    EXPECT_EQ(normalised(result.out), (own.empty() ? "" : "hello\n") + passing);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  const ChildResult help =
+      run_child(registered_fixture, {.arguments = {"--greeting", "hi", "--help"}, .argument0 = "own"});
+  EXPECT_TRUE(help.out.starts_with("hi\nUsage: own [OPTIONS] [FILTERS...]")) << help.out;
+}
+
 TEST(Registration, TwoChecksOfOneNameAreRefusedBeforeAnythingRuns) {
   const std::string expected_error =
       "error: two checks are named `duplicate::beta`: " +
