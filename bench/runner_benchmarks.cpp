@@ -1,7 +1,8 @@
 // The runner's cost per check: runs of 1,000 and 10,000 trivial checks at
 // thread counts 1 and 2, on a thread per check and on reused workers, next
 // to the floor of creating and joining one thread per check, and the heap
-// bytes each check costs.
+// bytes each check costs; and an assertion that holds beside the
+// expectation of the same kind.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,8 @@
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/settings/run_plan.hpp"
+#include "tov/assertions.hpp"
+#include "tov/expectations.hpp"
 
 namespace {
 
@@ -110,6 +113,44 @@ BENCHMARK(create_and_join_threads)
     ->ArgName("checks")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A holding check_equal and expect_equal on a value the compiler cannot see
+// through: an expectation that holds must cost what the check does.
+void holding_check_equal(benchmark::State& state) {
+  int value = 7;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    tov::check_equal(value, 7);
+  }
+}
+BENCHMARK(holding_check_equal);
+
+void holding_expect_equal(benchmark::State& state) {
+  int value = 7;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    tov::expect_equal(value, 7);
+  }
+}
+BENCHMARK(holding_expect_equal);
+
+void holding_check_near(benchmark::State& state) {
+  double value = 0.1 + 0.2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    tov::check_near(value, 0.3, {.relative = 1e-9});
+  }
+}
+BENCHMARK(holding_check_near);
+
+void holding_expect_near(benchmark::State& state) {
+  double value = 0.1 + 0.2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    tov::expect_near(value, 0.3, {.relative = 1e-9});
+  }
+}
+BENCHMARK(holding_expect_near);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 
 // Everything a program on the check runner uses, in one include: registering
 // checks and running them, raising failures, assertions (on two values, on an
-// expression, approximate, on exceptions and on failures), guarded
+// expression, approximate, on exceptions and on failures) and their
+// keep-going expectations, context for failure reports, guarded
 // arithmetic, helper threads and skipping at run time.
 
 #include "tov/assertions.hpp"
@@ -12,8 +13,10 @@
 #include "tov/check_failure.hpp"
 #include "tov/check_registration.hpp"
 #include "tov/exception_assertions.hpp"
+#include "tov/expectations.hpp"
 #include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
+#include "tov/failure_context.hpp"
 #include "tov/guarded_arithmetic.hpp"
 #include "tov/helper_thread.hpp"
 #include "tov/near_assertion.hpp"

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "check_failure/check_context.hpp"
+#include "check_failure/context_lines.hpp"
 #include "process/capture_buffer.hpp"
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
@@ -83,7 +84,19 @@ void write_failure_report_to_standard_error(std::string_view message,
 
 bool failure_reported_outside_checks() noexcept { return failed_outside_checks; }
 
-void write_failure_report(std::string_view message, const SourceLocation& location) {
+namespace {
+// The message with the context lines under it.
+std::string with_context(std::string_view message) {
+  std::string text(message);
+  for (const std::string& line : context_lines()) text.append("\ncontext: ").append(line);
+  return text;
+}
+}  // namespace
+
+void write_failure_report(std::string_view raised, const SourceLocation& location) {
+  const bool in_context = has_context();
+  const std::string context_text = in_context ? with_context(raised) : std::string();
+  const std::string_view message = in_context ? std::string_view(context_text) : raised;
   std::lock_guard lock(report_mutex());
   // A helper's report and its check's end never cross: the report lands in
   // the check's output, or comes after the check's end as one of its own.
@@ -98,7 +111,7 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
       write_failure_report_to_standard_error(message, location);
       return;
     }
-    if (!check->helper_failure) check->helper_failure.emplace(message);
+    if (!check->helper_failure) check->helper_failure.emplace(raised);
   }
   if (const CaptureHandle capture = current_capture()) {
     flush_printed_line();  // what the thread printed before comes first

@@ -24,15 +24,20 @@ class FailureWatch {
   FailureWatch& operator=(const FailureWatch&) = delete;
 
   const std::optional<RaisedFailure>& first_raised() const noexcept { return first_; }
+  // The first failure an expectation recorded: the check went on, and fails
+  // when it ends.
+  const std::optional<RaisedFailure>& first_recorded() const noexcept { return first_recorded_; }
 
  private:
   friend void note_raised_failure(const std::string& message, const SourceLocation& location);
 
   std::optional<RaisedFailure> first_;
+  std::optional<RaisedFailure> first_recorded_;
   FailureWatch* outer_;
 };
 
-// Tells the thread's open watch, if any, of a failure being raised.
+// Tells the thread's open watch, if any, of a failure being raised, or
+// recorded by an expectation (tov::keep_going).
 void note_raised_failure(const std::string& message, const SourceLocation& location);
 
 // Whether the thread is inside tov::check_raises_failure, which expects the

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "check_failure/check_context.hpp"
+#include "check_failure/context_lines.hpp"
 #include "check_failure/failure_report.hpp"
 #include "check_failure/failure_status.hpp"
 #include "process/capture_buffer.hpp"
@@ -28,9 +29,10 @@ void end_if_forked_here(bool forked_before, bool failed) {
 
 HelperThread::HelperThread(std::function<void()> body)
     : thread_([this, capture = current_capture(), context = current_check_context(),
-               body = std::move(body)]() mutable {
+               lines = context_lines(), body = std::move(body)]() mutable {
         const CaptureScope scope(std::move(capture));
         const CheckContextScope in_check(context, true);
+        const InheritedContext inherited(std::move(lines));
         // Its reports name the check it works for.
         if (context) set_thread_name(context->name);
         const bool forked_before = in_forked_child();

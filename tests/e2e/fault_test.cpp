@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
-constexpr int fault_checks = 24;
+constexpr int fault_checks = 25;
 
 std::string filtered_out(int selected) {
   return std::to_string(fault_checks - selected) + " filtered out";
@@ -213,6 +213,36 @@ TEST(OnlyBuilt, ChecksOnlyBuiltAreAnnouncedAndCountedPassedWithoutRunning) {
                    "test faults::only_built - compile ... ok\n"},
                   summary("ok", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2)));
   }
+}
+
+// Each failed expectation is reported where it was raised, with the context
+// it was raised in (a helper's included), and the check goes on to its end,
+// then fails without a note: an expectation's failure was not caught. One
+// inside check_raises_failure is that assertion's.
+TEST(KeepGoing, EveryFailedExpectationIsReportedWithItsContextAndTheCheckGoesOn) {
+  const std::string file = "tests/fixture/fault_checks.cpp";
+  const auto report = [&](const std::string& where, const std::string& message,
+                          const std::string& context) {
+    return "\nthread 'faults::keeps_going_with_context' (<tid>) panicked at " + where + ":\n" +
+           message + "\ncontext: layout AmpA8 rows 16\n" + context;
+  };
+  const TextPosition expect_that = position_in_source(file, "TOV_EXPECT_THAT(2 + 2");
+  const ChildResult result = run_faults({"--exact", "faults::keeps_going_with_context"});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      normalised(result.out),
+      "\nrunning 1 test\ntest faults::keeps_going_with_context ... FAILED\n\nfailures:\n\n"
+      "---- faults::keeps_going_with_context stdout ----\n" +
+          report(call_location(file, "expect_equal(1, 2)"),
+                 "assertion `left == right` failed\n  left: 1\n right: 2", stack_trace_note) +
+          report(file + ":" + std::to_string(expect_that.line) + ":" +
+                     std::to_string(expect_that.column),
+                 "assertion failed: 2 + 2 == 5\n  left: 4\n right: 5", "context: index 3\n") +
+          report(call_location(file, "expect_less(3, 1)"),
+                 "assertion `left < right` failed\n  left: 3\n right: 1", "context: index 3\n") +
+          "went on to the end\n\n\nfailures:\n    faults::keeps_going_with_context\n" +
+          summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(1)));
 }
 
 // A check that skips itself is ignored with its reason in every format, and

@@ -7,17 +7,23 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "check_failure/failure_watch.hpp"
 #include "support/failure_capture.hpp"
 #include "support/source_text.hpp"
 #include "tov/assertions.hpp"
 #include "tov/exception_assertions.hpp"
+#include "tov/expectations.hpp"
 #include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
+#include "tov/failure_context.hpp"
 #include "tov/guarded_arithmetic.hpp"
 #include "tov/near_assertion.hpp"
 
@@ -208,6 +214,107 @@ TEST(Assertions, RaisesACheckFailureWithItsText) {
   });
   EXPECT_FALSE(failure);
   EXPECT_EQ(message, "attempt to add with overflow");
+}
+
+}  // namespace
+
+namespace {
+
+// What an expectation left behind: the failure it recorded, the report it
+// wrote, and whether the code after it ran.
+struct Recorded {
+  std::optional<tov::RaisedFailure> failure;
+  std::string report;
+  bool went_on = false;
+};
+
+Recorded recorded_by(const std::function<void()>& expectation) {
+  const auto buffer = std::make_shared<tov::CaptureBuffer>();
+  const tov::CaptureScope scope(buffer);
+  const tov::FailureWatch watch;
+  Recorded recorded;
+  expectation();
+  recorded.went_on = true;
+  recorded.failure = watch.first_recorded();
+  EXPECT_FALSE(watch.first_raised()) << "an expectation's failure is no caught failure";
+  recorded.report = buffer->take();
+  return recorded;
+}
+
+// Every keep-going form records the message its check_ form raises, at its
+// own call, writes the report, and returns; one that holds records nothing.
+TEST(Expectations, EachFormRecordsWhatItsCheckWouldRaiseAndGoesOn) {
+  struct ExpectationCase {
+    std::function<void()> expectation;
+    std::string call;
+    std::string message;
+  };
+  // A case without a call holds.
+  const std::vector<ExpectationCase> cases{
+      {[] { tov::expect_equal(1, 2); }, "tov::expect_equal(1, 2)",
+       "assertion `left == right` failed\n  left: 1\n right: 2"},
+      {[] { tov::expect_not_equal(1, 1); }, "tov::expect_not_equal(1, 1)",
+       "assertion `left != right` failed\n  left: 1\n right: 1"},
+      {[] { tov::expect_less(2, 1); }, "tov::expect_less(2, 1)",
+       "assertion `left < right` failed\n  left: 2\n right: 1"},
+      {[] { tov::expect_less_equal(2, 1); }, "tov::expect_less_equal(2, 1)",
+       "assertion `left <= right` failed\n  left: 2\n right: 1"},
+      {[] { tov::expect_greater(1, 2); }, "tov::expect_greater(1, 2)",
+       "assertion `left > right` failed\n  left: 1\n right: 2"},
+      {[] { tov::expect_greater_equal(1, 2); }, "tov::expect_greater_equal(1, 2)",
+       "assertion `left >= right` failed\n  left: 1\n right: 2"},
+      {[] { tov::expect_equal(-1, 1u); }, "tov::expect_equal(-1, 1u)",
+       "assertion `left == right` failed\n  left: -1\n right: 1"},
+      {[] { tov::expect_that(false, "ready"); }, "tov::expect_that(false",
+       "assertion failed: ready"},
+      {[] { tov::expect_near(1.0, 2.0, {.absolute = 0.5}); }, "tov::expect_near(1.0, 2.0",
+       "assertion `|left - right| <= tolerance` failed\n      left: 1\n     right: 2\n"
+       "difference: 1\n tolerance: 0.5 (absolute 0.5, relative 0)"},
+      {[] { tov::expect_throws<std::out_of_range>([] {}); },
+       "tov::expect_throws<std::out_of_range>([] {})",
+       "assertion failed: expected an exception of type std::out_of_range, none was thrown"},
+      {[] { tov::expect_raises_failure([] {}); }, "tov::expect_raises_failure([] {})",
+       "assertion failed: expected a check failure, none was raised"},
+      {[] { tov::expect_equal(2, 2); }, "", ""},
+      {[] { tov::expect_near(1.0, 1.5, {.absolute = 0.5}); }, "", ""},
+      {[] { tov::expect_throws<std::out_of_range>([] { throw std::out_of_range("x"); }); }, "",
+       ""},
+  };
+  for (const ExpectationCase& each : cases) {
+    SCOPED_TRACE(each.call);
+    const Recorded recorded = recorded_by(each.expectation);
+    EXPECT_TRUE(recorded.went_on);
+    if (each.call.empty()) {
+      EXPECT_FALSE(recorded.failure) << recorded.failure->message;
+      EXPECT_EQ(recorded.report, "");
+      continue;
+    }
+    ASSERT_TRUE(recorded.failure);
+    EXPECT_EQ(recorded.failure->message, each.message);
+    const tov::SourceLocation& at = recorded.failure->location;
+    EXPECT_EQ(std::string(at.file()) + ":" + std::to_string(at.line()) + ":" +
+                  std::to_string(at.column()),
+              where(each.call));
+    EXPECT_NE(recorded.report.find(recorded.failure->message), std::string::npos)
+        << recorded.report;
+  }
+}
+
+TEST(Expectations, TheExpressionFormShowsBothSidesAtTheMacro) {
+  const int rows = 3;
+  const Recorded recorded = recorded_by([&] { TOV_EXPECT_THAT(rows + 1 == 2 * rows); });
+  ASSERT_TRUE(recorded.failure);
+  EXPECT_EQ(recorded.failure->message, "assertion failed: rows + 1 == 2 * rows\n  left: 4\n right: 6");
+  const auto position = tov::testing::position_in_source(this_file, "TOV_EXPECT_THAT(rows + 1");
+  EXPECT_EQ(recorded.failure->location.line(), position.line);
+  EXPECT_EQ(recorded.failure->location.column(), position.column);
+}
+
+TEST(Context, TextAndCharactersStandAsTheyAreAndValuesAsAssertionsShowThem) {
+  const std::string name = "AmpA8";
+  EXPECT_EQ(tov::context_text("layout ", name, ' ', std::string_view("rows"), '=', 16, " at ",
+                              0.5, ' ', true, ' ', std::pair(1, 2)),
+            "layout AmpA8 rows=16 at 0.5 true (1, 2)");
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ struct EntryEnding {
   std::string raised;  // where a caught failure was raised
 };
 
+// A failure an expectation recorded fails the check once it has gone on to
+// its end, as one that left it would.
+EntryEnding with_recorded_failure(EntryEnding ending,
+                                  const std::optional<RaisedFailure>& recorded) {
+  using Kind = EntryEnding::Kind;
+  if (!recorded || (ending.kind != Kind::Returned && ending.kind != Kind::Skipped)) return ending;
+  return {Kind::RaisedFailure, recorded->message, {}};
+}
+
 // A failure the check raised and caught ends it as though it had left the
 // check.
 EntryEnding with_caught_failure(EntryEnding ending, const std::optional<RaisedFailure>& raised) {
@@ -161,7 +170,9 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
     const CaptureScope scope(buffer);
     const CheckContextScope in_check(context);
     const FailureWatch watch;
-    ending = with_caught_failure(call_entry(*check.descriptor), watch.first_raised());
+    ending = with_caught_failure(
+        with_recorded_failure(call_entry(*check.descriptor), watch.first_recorded()),
+        watch.first_raised());
   } catch (...) {
     if (!handling_thread_exit()) throw;
     // The check's thread is ending (pthread_exit): its result leaves first.
