@@ -23,7 +23,8 @@
 // check to it. Decorations follow the name: tov::ignored(), tov::ignored(
 // reason), tov::should_fail(), tov::should_fail(expected text),
 // tov::build_only(), tov::compile_fail(). TOV_CHECK_RESULT declares a check
-// that returns a tov::EntryResult instead of void.
+// that returns a tov::EntryResult instead of void, TOV_CHECK_F one with a
+// fixture (below).
 //
 // The macro also registers the check: a pointer to its descriptor goes into
 // the linker section `tov_checks`, which tov::run_registered_checks reads, so
@@ -40,6 +41,27 @@
       sizeof(#name) - 1, &::tov::void_check_entry<name> __VA_OPT__(, ) __VA_ARGS__);        \
   TOV_REGISTER_DESCRIPTOR(name##_check)                                                    \
   void name()
+
+// A check with a fixture: an object of type `Fixture`, made on the check's
+// thread before the body (its constructor is the set-up) and destroyed after
+// it, also when the body fails (its destructor is the tear-down). The body
+// reaches it as `fixture`:
+//
+//   struct Buffers { std::vector<float> a = std::vector<float>(256); };
+//   TOV_CHECK_F(tests, fills_a, Buffers) { tov::check_equal(fixture.a.size(), 256u); }
+//
+// A failure in the set-up or the tear-down fails the check, its report
+// saying where ("context: fixture set-up", "context: fixture tear-down"). A
+// destructor cannot let a failure out: report one there with an expect_
+// form.
+#define TOV_CHECK_F(module, name, Fixture, ...)                                            \
+  void name(Fixture& fixture);                                                             \
+  inline constexpr ::tov::CheckDescriptor name##_check = ::tov::registered_check(          \
+      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_F(" #module ", "),          \
+      sizeof(#name) - 1,                                                                   \
+      &::tov::fixture_check_entry<Fixture, name> __VA_OPT__(, ) __VA_ARGS__);              \
+  TOV_REGISTER_DESCRIPTOR(name##_check)                                                    \
+  void name([[maybe_unused]] Fixture& fixture)
 
 #define TOV_CHECK_RESULT(module, name, ...)                                                \
   ::tov::EntryResult name();                                                               \
@@ -89,6 +111,18 @@ template <void (*Check)()>
 EntryResult void_check_entry() {
   Check();
   return EntryResult::success();
+}
+
+// Makes a fixture with `set_up`, calls `body` with it and destroys it with
+// `tear_down` once the body has ended, however it ended (never while a
+// failure unwinds), each failure's report saying which part raised it.
+EntryResult run_fixture_check(void* (*set_up)(), void (*body)(void*), void (*tear_down)(void*));
+
+template <typename Fixture, void (*Check)(Fixture&)>
+EntryResult fixture_check_entry() {
+  return run_fixture_check([]() -> void* { return new Fixture(); },
+                           [](void* fixture) { Check(*static_cast<Fixture*>(fixture)); },
+                           [](void* fixture) { delete static_cast<Fixture*>(fixture); });
 }
 
 template <std::same_as<CheckDecoration>... Decorations>

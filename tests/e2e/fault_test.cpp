@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
-constexpr int fault_checks = 25;
+constexpr int fault_checks = 28;
 
 std::string filtered_out(int selected) {
   return std::to_string(fault_checks - selected) + " filtered out";
@@ -243,6 +243,40 @@ TEST(KeepGoing, EveryFailedExpectationIsReportedWithItsContextAndTheCheckGoesOn)
                  "assertion `left < right` failed\n  left: 3\n right: 1", "context: index 3\n") +
           "went on to the end\n\n\nfailures:\n    faults::keeps_going_with_context\n" +
           summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(1)));
+}
+
+// A fixture is set up before each body and torn down after it, also when
+// the body failed; a failure in either part is the check's, its report
+// saying which part raised it, and a failed set-up runs no body.
+TEST(Fixtures, SetUpAndTearDownSurroundTheBodyAndTheirFailuresSayWhere) {
+  const std::string file = "tests/fixture/fault_checks.cpp";
+  const auto report = [&](const std::string& check, const std::string& call,
+                          const std::string& message) {
+    return "\nthread 'faults::" + check + "' (<tid>) panicked at " + call_location(file, call) +
+           ":\n" + message + "\n";
+  };
+  const ChildResult result =
+      run_faults({"--test-threads", "1", "--show-output", "--exact", "faults::fixture_body_fails",
+                  "faults::fixture_passes", "faults::fixture_set_up_fails"});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(normalised(result.out),
+            "\nrunning 3 tests\ntest faults::fixture_body_fails ... FAILED\n"
+            "test faults::fixture_passes ... ok\ntest faults::fixture_set_up_fails ... FAILED\n"
+            "\nsuccesses:\n\n---- faults::fixture_passes stdout ----\nset up\ntorn down\n\n"
+            "\nsuccesses:\n    faults::fixture_passes\n\nfailures:\n\n"
+            "---- faults::fixture_body_fails stdout ----\nset up\n" +
+                report("fixture_body_fails", "check_that(false, \"body done\")",
+                       "assertion failed: body done") +
+                stack_trace_note + "torn down\n" +
+                report("fixture_body_fails", "expect_equal(dirty, false)",
+                       "assertion `left == right` failed\n  left: true\n right: false\n"
+                       "context: fixture tear-down") +
+                "\n---- faults::fixture_set_up_fails stdout ----\n" +
+                report("fixture_set_up_fails", "check_that(false, \"device present\")",
+                       "assertion failed: device present\ncontext: fixture set-up") +
+                "\n\nfailures:\n    faults::fixture_body_fails\n    faults::fixture_set_up_fails\n" +
+                summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; " + filtered_out(3)));
 }
 
 // A check that skips itself is ignored with its reason in every format, and
