@@ -3,6 +3,7 @@
 #include "tov/language_version.hpp"
 
 #include <concepts>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -17,79 +18,91 @@
 // tov::check_equal, and so on. One that does not hold writes the report its
 // check_ form would, and the check goes on; the check fails when it ends,
 // its failure section holding every report in order. One that holds costs
-// what the check_ form costs: the comparison, inline.
+// what the check_ form costs, give or take an instruction or three.
 //
 //   for (const auto& [index, want] : expected) {
 //     tov::expect_equal(buffer[index], want);  // every wrong element reported
 //   }
 namespace tov {
 
-// Runs `call` (an assertion) so that a check failure it raises is reported
-// and recorded instead of ending the check. Inside check_raises_failure the
-// failure goes on to that assertion.
-void keep_going_through(void (*call)(void*), void* context);
+// Called where a check failure raised by an expectation's assertion is
+// caught: the failure is recorded and the check goes on. Inside
+// check_raises_failure the failure goes on to that assertion instead.
+void went_on_after(const CheckFailure& failure);
 
+// Runs `call` (an assertion) so that a check failure it raises is reported
+// and recorded instead of ending the check.
 template <std::invocable Call>
-void keep_going(Call&& call) {
-  using Callable = std::remove_reference_t<Call>;
-  keep_going_through([](void* context) { (*static_cast<Callable*>(context))(); },
-                     const_cast<void*>(static_cast<const void*>(&call)));
+[[gnu::always_inline]] inline void keep_going(Call&& call) {
+  try {
+    std::forward<Call>(call)();
+  } catch (const CheckFailure& failure) {
+    went_on_after(failure);
+  }
 }
 
 namespace comparison {
 
+// The check_ form inline, so that one that holds costs just what it does:
+// a try block costs nothing until something is thrown, and compilers are
+// told to inline a function that has one.
 template <Operation operation, typename Left, typename Right>
-void expect_comparison(const Left& left, const Right& right, SourceLocation location) {
-  if (holds<operation>(left, right)) [[likely]] return;
-  keep_going([&] { check_comparison<operation>(left, right, location); });
+[[gnu::always_inline]] inline void expect_comparison(const Left& left, const Right& right,
+                                                     SourceLocation location) {
+  try {
+    check_comparison<operation>(left, right, location);
+  } catch (const CheckFailure& failure) {
+    went_on_after(failure);
+  }
 }
 
 }  // namespace comparison
 
 template <typename Left, typename Right>
-void expect_equal(const Left& left, const Right& right,
+[[gnu::always_inline]] inline void expect_equal(const Left& left, const Right& right,
                   SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::expect_comparison<comparison::Operation::Equal>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void expect_not_equal(const Left& left, const Right& right,
+[[gnu::always_inline]] inline void expect_not_equal(const Left& left, const Right& right,
                       SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::expect_comparison<comparison::Operation::NotEqual>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void expect_less(const Left& left, const Right& right,
+[[gnu::always_inline]] inline void expect_less(const Left& left, const Right& right,
                  SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::expect_comparison<comparison::Operation::Less>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void expect_less_equal(const Left& left, const Right& right,
+[[gnu::always_inline]] inline void expect_less_equal(const Left& left, const Right& right,
                        SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::expect_comparison<comparison::Operation::LessEqual>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void expect_greater(const Left& left, const Right& right,
+[[gnu::always_inline]] inline void expect_greater(const Left& left, const Right& right,
                     SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::expect_comparison<comparison::Operation::Greater>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void expect_greater_equal(const Left& left, const Right& right,
+[[gnu::always_inline]] inline void expect_greater_equal(const Left& left, const Right& right,
                           SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::expect_comparison<comparison::Operation::GreaterEqual>(left, right, location);
 }
 
-inline void expect_that(bool condition, std::string_view condition_text,
+[[gnu::always_inline]] inline void expect_that(bool condition, std::string_view condition_text,
                         SourceLocation location = TOV_CURRENT_LOCATION) {
-  if (condition) [[likely]] return;
-  keep_going([&] { check_that(false, condition_text, location); });
+  keep_going([&] { check_that(condition, condition_text, location); });
 }
 
-void expect_near(double left, double right, Tolerance tolerance,
-                 SourceLocation location = TOV_CURRENT_LOCATION);
+[[gnu::always_inline]] inline void expect_near(double left, double right, Tolerance tolerance,
+                        SourceLocation location = TOV_CURRENT_LOCATION) {
+  keep_going([&] { check_near(left, right, tolerance, location); });
+}
 
 template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, std::string_view expected_text,

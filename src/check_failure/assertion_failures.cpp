@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <optional>
 
 #include "check_failure/check_context.hpp"
 #include "process/demangle.hpp"
 #include "tov/assertions.hpp"
 #include "tov/exception_assertions.hpp"
-#include "tov/expectations.hpp"
 #include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
 #include "tov/near_assertion.hpp"
@@ -45,35 +43,20 @@ void raise_expression_failure(std::string_view text, const std::string& left,
   raise_failure("assertion failed: " + std::string(text) + left_and_right(left, right), location);
 }
 
-namespace {
-
-// The failure's message when `left` and `right` are not near enough, or none.
-std::optional<std::string> near_failure(double left, double right, Tolerance tolerance) {
+void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
   const double difference = std::fabs(left - right);
   const double allowed =
       std::max(tolerance.absolute, tolerance.relative * std::max(std::fabs(left), std::fabs(right)));
   // Equal values pass whatever the tolerance, infinities included; NaN
   // fails every comparison below.
-  if (left == right || difference <= allowed) return std::nullopt;
-  return "assertion `|left - right| <= tolerance` failed\n      left: " + floating_text(left) +
-         "\n     right: " + floating_text(right) + "\ndifference: " + floating_text(difference) +
-         "\n tolerance: " + floating_text(allowed) + " (absolute " +
-         floating_text(tolerance.absolute) + ", relative " + floating_text(tolerance.relative) +
-         ")";
-}
-
-}  // namespace
-
-void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  if (auto message = near_failure(left, right, tolerance)) {
-    raise_failure(std::move(*message), location);
-  }
-}
-
-void expect_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  if (auto message = near_failure(left, right, tolerance)) {
-    keep_going([&] { raise_failure(std::move(*message), location); });
-  }
+  if (left == right || difference <= allowed) return;
+  raise_failure("assertion `|left - right| <= tolerance` failed\n      left: " +
+                    floating_text(left) + "\n     right: " + floating_text(right) +
+                    "\ndifference: " + floating_text(difference) +
+                    "\n tolerance: " + floating_text(allowed) + " (absolute " +
+                    floating_text(tolerance.absolute) + ", relative " +
+                    floating_text(tolerance.relative) + ")",
+                location);
 }
 
 void raise_nothing_thrown(const std::type_info& expected, SourceLocation location) {

@@ -9,10 +9,9 @@ namespace {
 
 thread_local FailureWatch* open_watch = nullptr;
 thread_local unsigned expecting_failure = 0;
-thread_local unsigned keeping_going = 0;
 
-// The calling thread counted into a section (expecting a failure, keeping
-// going) for the scope's life.
+// The calling thread counted into a section (expecting a failure) for the
+// scope's life.
 class Inside {
  public:
   explicit Inside(unsigned& depth) noexcept : depth_(depth) { ++depth_; }
@@ -32,20 +31,21 @@ FailureWatch::~FailureWatch() { open_watch = outer_; }
 
 void note_raised_failure(const std::string& message, const SourceLocation& location) {
   if (open_watch == nullptr) return;
-  std::optional<RaisedFailure>& first =
-      keeping_going > 0 ? open_watch->first_recorded_ : open_watch->first_;
-  if (!first) first = RaisedFailure{message, location};
+  ++open_watch->noted_;
+  if (!open_watch->first_) open_watch->first_ = RaisedFailure{message, location};
 }
 
-void keep_going_through(void (*call)(void*), void* context) {
-  try {
-    const Inside keeping(keeping_going);
-    call(context);
-  } catch (const CheckFailure&) {
-    // Inside check_raises_failure the failure is that assertion's to judge.
-    if (failure_expected()) throw;
-  }
+void went_on_after(const CheckFailure& failure) {
+  // Inside check_raises_failure the failure is that assertion's to judge.
+  if (failure_expected()) throw;
+  FailureWatch* watch = open_watch;
+  if (watch == nullptr || watch->noted_ == 0) return;
+  // The failure being handled is the last one noted: when it is the only
+  // one, it is also the first, which it must no longer stand for.
+  if (!watch->first_recorded_) watch->first_recorded_ = RaisedFailure{failure.message(), failure.location()};
+  if (--watch->noted_ == 0) watch->first_.reset();
 }
+
 
 bool failure_expected() noexcept { return expecting_failure > 0; }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
+#include "tov/check_failure.hpp"
 #include "tov/source_location.hpp"
 
 namespace tov {
@@ -31,13 +33,15 @@ class FailureWatch {
  private:
   friend void note_raised_failure(const std::string& message, const SourceLocation& location);
 
+  friend void went_on_after(const CheckFailure& failure);
+
   std::optional<RaisedFailure> first_;
   std::optional<RaisedFailure> first_recorded_;
+  std::size_t noted_ = 0;  // failures raised here and not gone on after
   FailureWatch* outer_;
 };
 
-// Tells the thread's open watch, if any, of a failure being raised, or
-// recorded by an expectation (tov::keep_going).
+// Tells the thread's open watch, if any, of a failure being raised.
 void note_raised_failure(const std::string& message, const SourceLocation& location);
 
 // Whether the thread is inside tov::check_raises_failure, which expects the
