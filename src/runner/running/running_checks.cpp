@@ -170,6 +170,9 @@ void on_termination(int signal) {
   // the signal may come before the fork has marked the child as forked.
   const pid_t owner = running().owner;
   if (owner != 0 && owner != ::getpid()) {
+    // Back to the default explicitly: a sanitizer's own handler may stand
+    // between the signal and SA_RESETHAND.
+    std::signal(signal, SIG_DFL);
     raise(signal);
     return;
   }
