@@ -1,7 +1,10 @@
-// The kinds of check beyond the plain one: a fixture, expectations that let
-// the check go on with context under each failure, and a check that skips
-// itself at run time. The keep-going check fails on purpose.
+// The kinds of check beyond the plain one: a fixture, a check per table row
+// and per type, expectations that let the check go on with context under
+// each failure, and a check that skips itself at run time. The keep-going
+// check and the table's `tall` row fail on purpose.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +29,24 @@ TOV_CHECK(consumer, keeps_going_on_wrong_elements) {
   for (std::size_t index = 0; index < found.size(); ++index) {
     tov::expect_equal(found[index], wanted[index]);
   }
+}
+
+// A check per row, named after the row's label: `tall` holds 32.
+struct Panel {
+  std::string_view label;
+  int rows;
+  int columns;
+};
+inline constexpr std::array panels{Panel{"square", 4, 4}, Panel{"tall", 8, 4},
+                                   Panel{"wide", 2, 8}};
+
+TOV_CHECK_TABLE(consumer, panel_holds_16_elements, panels) {
+  tov::check_equal(row.rows * row.columns, 16);
+}
+
+// A check per type, named after the type as the list writes it.
+TOV_CHECK_TYPES(consumer, zero_is_false, (int, float, std::int8_t)) {
+  tov::check_that(!CheckType{}, "a zero of the type converts to false");
 }
 
 TOV_CHECK(consumer, needs_a_device) { tov::skip("no accelerator here"); }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 #include "tov/check_descriptor.hpp"
 
@@ -164,12 +166,42 @@ consteval CheckDescriptor registered_check(std::string_view name, std::string_vi
   return descriptor;
 }
 
-// The checks a program runs, as run_check_list takes them. The compiler
-// refuses a list whose names are not in strictly increasing order.
-template <std::same_as<CheckDescriptor>... Checks>
-consteval std::array<const CheckDescriptor*, sizeof...(Checks)> check_list(
+namespace listing {
+
+// A check's descriptor, or the descriptors of a table's rows or a type
+// list's types (`name_checks`).
+template <typename T>
+concept Listed = std::same_as<T, CheckDescriptor> ||
+                 std::same_as<T, std::array<const CheckDescriptor*, std::tuple_size_v<T>>>;
+
+template <typename T>
+consteval std::size_t count() {
+  if constexpr (std::same_as<T, CheckDescriptor>) {
+    return 1;
+  } else {
+    return std::tuple_size_v<T>;
+  }
+}
+
+}  // namespace listing
+
+// The checks a program runs, as run_check_list takes them: descriptors
+// (`name_check`) and the rows or types of a family (`name_checks`). The
+// compiler refuses a list whose names are not in strictly increasing order.
+template <listing::Listed... Checks>
+consteval std::array<const CheckDescriptor*, (listing::count<Checks>() + ... + 0)> check_list(
     const Checks&... checks) {
-  const std::array<const CheckDescriptor*, sizeof...(Checks)> list{&checks...};
+  std::array<const CheckDescriptor*, (listing::count<Checks>() + ... + 0)> list{};
+  std::size_t at = 0;
+  (
+      [&](const auto& check) {
+        if constexpr (std::same_as<std::remove_cvref_t<decltype(check)>, CheckDescriptor>) {
+          list[at++] = &check;
+        } else {
+          for (const CheckDescriptor* member : check) list[at++] = member;
+        }
+      }(checks),
+      ...);
   for (std::size_t index = 1; index < list.size(); ++index) {
     if (!(list[index - 1]->name < list[index]->name)) {
       throw "checks must be listed once each, in the order of their names";

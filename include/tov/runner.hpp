@@ -3,7 +3,7 @@
 #include "tov/language_version.hpp"
 
 // Everything a program on the check runner uses, in one include: registering
-// checks and running them, raising failures, assertions (on two values, on an
+// checks (one per table row or type too) and running them, raising failures, assertions (on two values, on an
 // expression, approximate, on exceptions and on failures) and their
 // keep-going expectations, context for failure reports, guarded
 // arithmetic, helper threads and skipping at run time.
@@ -25,4 +25,6 @@
 #include "tov/runner_tuning.hpp"
 #include "tov/skip.hpp"
 #include "tov/source_location.hpp"
+#include "tov/table_checks.hpp"
+#include "tov/typed_checks.hpp"
 #include "tov/value_text.hpp"

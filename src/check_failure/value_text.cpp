@@ -1,6 +1,8 @@
 #include "tov/value_text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,14 +84,24 @@ std::string floating_text(float value) { return shortest_text(value); }
 std::string floating_text(double value) { return shortest_text(value); }
 
 // Not every standard library writes a long double in its shortest form: the
-// fewest significant digits that read back exactly, found by trying.
+// fewest significant digits that read back exactly, found by trying, then
+// written as the other floating types are, fixed unless scientific is
+// shorter (300, 0.001, 1e+20).
 std::string floating_text(long double value) {
-  char buffer[64];
-  for (int digits = 1; digits <= 40; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*Lg", digits, value);
-    if (std::strtold(buffer, nullptr) == value) break;
+  char scientific[64];
+  int digits = 1;
+  for (; digits < 40; ++digits) {
+    std::snprintf(scientific, sizeof scientific, "%.*Le", digits - 1, value);
+    if (std::strtold(scientific, nullptr) == value) break;
   }
-  return buffer;
+  if (!std::isfinite(value)) return scientific;
+  const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+  const int decimals = std::max(0, digits - 1 - exponent);
+  const int length = std::snprintf(nullptr, 0, "%.*Lf", decimals, value);
+  if (length < 0 || static_cast<std::size_t>(length) > std::strlen(scientific)) return scientific;
+  std::string fixed(static_cast<std::size_t>(length), '\0');
+  std::snprintf(fixed.data(), fixed.size() + 1, "%.*Lf", decimals, value);
+  return fixed;
 }
 
 std::string pointer_text(const void* pointer) {

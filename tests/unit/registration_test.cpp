@@ -1,20 +1,24 @@
 // Registration: every registered check's descriptor names its own source
-// file, and its span covers exactly the check's name where TOV_CHECK
-// declares it; the macro's decorations set what they say.
+// file, and its span covers exactly the check's name where TOV_CHECK (or a
+// family's macro) declares it; the macro's decorations set what they say.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "fixture/c_stdio_checks.hpp"
 #include "fixture/fault_checks.hpp"
 #include "fixture/hostile_checks.hpp"
 #include "fixture/runner_fixture_checks.hpp"
 #include "runner/registered_checks.hpp"
+#include "tov/assertions.hpp"
 #include "support/source_text.hpp"
 #include "tov/check_registration.hpp"
+#include "tov/table_checks.hpp"
+#include "tov/typed_checks.hpp"
 
 namespace {
 
@@ -30,6 +34,12 @@ std::string source_line(std::string_view file, std::size_t number) {
 // the fixtures' and this file's.
 TOV_CHECK(registration, registered_in_a_test_file) {}
 
+inline constexpr int widths[] = {8, 16};
+TOV_CHECK_TABLE(registration, per_width, widths, tov::should_fail("on purpose")) {
+  tov::check_equal(row, 0);
+}
+TOV_CHECK_TYPES(registration, per_type, (int, std::pair<int, char>)) {}
+
 TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
   const std::vector<const tov::CheckDescriptor*> registered = tov::registered_checks();
   std::set<const tov::CheckDescriptor*> listed;
@@ -37,6 +47,8 @@ TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
     listed.insert(list.begin(), list.end());
   }
   listed.insert(&registered_in_a_test_file_check);
+  listed.insert(per_width_checks.begin(), per_width_checks.end());
+  listed.insert(per_type_checks.begin(), per_type_checks.end());
   for (const tov::CheckDescriptor* check : listed) {
     EXPECT_EQ(std::count(registered.begin(), registered.end(), check), 1) << check->name;
   }
@@ -77,10 +89,12 @@ TEST(Registration, TheSectionsEntriesAreListedOnceEachInTheOrderOfNames) {
 TEST(Registration, EveryChecksSpanCoversItsNameInItsSource) {
   for (const tov::CheckDescriptor* check : tov::registered_checks()) {
       SCOPED_TRACE(std::string(check->name));
-      const std::string_view name = check->name.substr(check->name.rfind("::") + 2);
       ASSERT_EQ(check->start_line, check->end_line);
       ASSERT_GE(check->start_column, 1u);
       const std::string line = source_line(check->source_file, check->start_line);
+      // The name's second part: a row's or a type's follows it.
+      const std::string_view after_module = check->name.substr(check->name.find("::") + 2);
+      const std::string_view name = after_module.substr(0, after_module.find("::"));
       EXPECT_EQ(line.substr(check->start_column - 1, check->end_column - check->start_column),
                 name)
           << check->source_file << ":" << check->start_line << ": " << line;
@@ -89,6 +103,28 @@ TEST(Registration, EveryChecksSpanCoversItsNameInItsSource) {
                   line.substr(check->end_column - 1).starts_with(","))
           << line;
   }
+}
+
+// A family's members are checks of their own: each named after its row or
+// type, with the family's place and decorations and an entry of its own,
+// and listed in place by check_list.
+TEST(Registration, AFamilysMembersCarryItsPlaceAndDecorationsUnderNamesOfTheirOwn) {
+  constexpr auto list = tov::check_list(per_type_checks, per_width_checks,
+                                        registered_in_a_test_file_check);
+  std::vector<std::string_view> names;
+  for (const tov::CheckDescriptor* check : list) names.push_back(check->name);
+  EXPECT_EQ(names, (std::vector<std::string_view>{
+                       "registration::per_type::int", "registration::per_type::std::pair<int, char>",
+                       "registration::per_width::0", "registration::per_width::1",
+                       "registration::registered_in_a_test_file"}));
+  for (const tov::CheckDescriptor* row : per_width_checks) {
+    EXPECT_EQ(row->start_line, per_width_family.start_line);
+    EXPECT_EQ(row->start_column, per_width_family.start_column);
+    EXPECT_EQ(row->source_file, per_width_family.source_file);
+    EXPECT_EQ(row->should_fail.expected_text, "on purpose");
+  }
+  EXPECT_NE(per_width_checks[0]->entry.function, per_width_checks[1]->entry.function);
+  EXPECT_EQ(per_width_family.entry.function, nullptr);
 }
 
 TEST(Registration, DecorationsSetTheDescriptorAndNothingElse) {

@@ -1,0 +1,110 @@
+// Checks per table row and per type: each member runs, is counted and is
+// reported alone under its own name, with its row in its failure report, and
+// is listed, filtered and sharded as any other check.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "e2e/programs.hpp"
+#include "support/source_text.hpp"
+
+namespace tov::testing {
+namespace {
+
+const std::string fixture_source = "tests/fixture/family_fixture.cpp";
+
+std::string failure(const std::string& check, const std::string& call, const std::string& body) {
+  return "---- " + check + " stdout ----\n\nthread '" + check + "' (<tid>) panicked at " +
+         call_location(fixture_source, call) + ":\nassertion `left == right` failed\n" + body;
+}
+
+TEST(Families, EachRowAndTypeRunsAndIsReportedAloneWithItsRow) {
+  const ChildResult result = run_child(family_fixture, {.arguments = {"--test-threads", "1"}});
+  EXPECT_EQ(
+      normalised(result.out),
+      "\nrunning 22 tests\n"
+      "test family::holds_256_elements::square ... ok\n"
+      "test family::holds_256_elements::tall ... FAILED\n"
+      "test family::holds_256_elements::wide ... ok\n"
+      "test family::holds_300::long double ... ok\n"
+      "test family::holds_300::std::int8_t ... FAILED\n"
+      "test family::holds_300::unsigned int ... ok\n"
+      "test family::squares::00 ... ok\ntest family::squares::01 ... ok\n"
+      "test family::squares::02 ... ok\ntest family::squares::03 ... ok\n"
+      "test family::squares::04 ... ok\ntest family::squares::05 ... ok\n"
+      "test family::squares::06 ... FAILED\n"
+      "test family::squares::07 ... ok\ntest family::squares::08 ... ok\n"
+      "test family::squares::09 ... ok\ntest family::squares::10 ... ok\n"
+      "test family::starts_empty::std::map<int, int> ... ok\n"
+      "test family::starts_empty::std::vector<int> ... ok\n"
+      "test family::sweeps_slowly::square ... ignored, takes a minute\n"
+      "test family::sweeps_slowly::tall ... ignored, takes a minute\n"
+      "test family::sweeps_slowly::wide ... ignored, takes a minute\n"
+      "\nfailures:\n\n" +
+          failure("family::holds_256_elements::tall", "check_equal(row.rows * row.columns",
+                  "  left: 512\n right: 256\ncontext: row tall\n") +
+          stack_trace_note + "\n" +
+          failure("family::holds_300::std::int8_t", "check_equal(static_cast<long double>",
+                  "  left: 44\n right: 300\n") +
+          "\n" +
+          failure("family::squares::06", "expect_equal(row.first",
+                  "  left: 36\n right: 37\ncontext: row 06: (6, 37)\ncontext: squaring 6\n") +
+          "\n\nfailures:\n"
+          "    family::holds_256_elements::tall\n"
+          "    family::holds_300::std::int8_t\n"
+          "    family::squares::06\n" +
+          summary("FAILED", "16 passed; 3 failed; 3 ignored; 0 measured; 0 filtered out"));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, failure_status);
+}
+
+std::vector<std::string> listed(const std::vector<std::string>& arguments,
+                                const std::map<std::string, std::string>& environment = {}) {
+  std::vector<std::string> command = {"--list", "--format", "terse"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const ChildResult result =
+      run_child(family_fixture, {.arguments = command, .environment = environment});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  std::vector<std::string> names;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(": test")) names.push_back(line.substr(0, line.size() - 6));
+  }
+  return names;
+}
+
+TEST(Families, ARowOrATypeIsSelectedAsAnyCheckIs) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> selected;
+  } cases[] = {
+      {{"holds_256_elements::t"}, {"family::holds_256_elements::tall"}},
+      {{"--exact", "family::holds_300::unsigned int"}, {"family::holds_300::unsigned int"}},
+      {{"std::map<int, int>"}, {"family::starts_empty::std::map<int, int>"}},
+      {{"squares::1"}, {"family::squares::10"}},
+      {{"--ignored", "sweeps_slowly::w"}, {"family::sweeps_slowly::wide"}},
+      {{"starts_empty", "--skip", "vector"}, {"family::starts_empty::std::map<int, int>"}},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(listed(each.arguments), each.selected) << each.arguments.front();
+  }
+}
+
+TEST(Families, ShardsShareTheMembersOutEachOnce) {
+  const std::vector<std::string> all = listed({});
+  ASSERT_EQ(all.size(), 22u);
+  std::map<std::string, int> runs;
+  for (int index = 0; index < 3; ++index) {
+    for (const std::string& name : listed({}, {{"TEST_SHARD_INDEX", std::to_string(index)},
+                                               {"TEST_TOTAL_SHARDS", "3"}})) {
+      ++runs[name];
+    }
+  }
+  ASSERT_EQ(runs.size(), all.size());
+  for (const std::string& name : all) EXPECT_EQ(runs[name], 1) << name;
+}
+
+}  // namespace
+}  // namespace tov::testing
