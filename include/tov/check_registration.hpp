@@ -189,8 +189,7 @@ consteval std::size_t count() {
 // (`name_check`) and the rows or types of a family (`name_checks`). The
 // compiler refuses a list whose names are not in strictly increasing order.
 template <listing::Listed... Checks>
-consteval std::array<const CheckDescriptor*, (listing::count<Checks>() + ... + 0)> check_list(
-    const Checks&... checks) {
+consteval auto check_list(const Checks&... checks) {
   std::array<const CheckDescriptor*, (listing::count<Checks>() + ... + 0)> list{};
   std::size_t at = 0;
   (
