@@ -18,7 +18,7 @@
 // tov::check_equal, and so on. One that does not hold writes the report its
 // check_ form would, and the check goes on; the check fails when it ends,
 // its failure section holding every report in order. One that holds costs
-// what the check_ form costs, give or take an instruction or three.
+// no more than the check_ form: the report is made in a cold function.
 //
 //   for (const auto& [index, want] : expected) {
 //     tov::expect_equal(buffer[index], want);  // every wrong element reported
@@ -43,16 +43,29 @@ template <std::invocable Call>
 
 namespace comparison {
 
-// The check_ form inline, so that one that holds costs just what it does:
-// a try block costs nothing until something is thrown, and compilers are
-// told to inline a function that has one.
+// Out of line and cold, with the try block: the caller of an expectation
+// that holds then has no handler to keep registers for, and pays the
+// comparison and its branch alone, as the check_ form does.
+// Small values go by value, so that a constant operand need not be stored
+// where a reference could point at it.
+template <typename T>
+using Passed = std::conditional_t<std::is_trivially_copyable_v<T> && !std::is_array_v<T> &&
+                                      sizeof(T) <= 2 * sizeof(void*),
+                                  T, const T&>;
+
+template <Operation operation, typename Left, typename Right>
+[[gnu::noinline, gnu::cold]] void record_comparison_failure(Passed<Left> left, Passed<Right> right,
+                                                           SourceLocation location) {
+  keep_going([&] {
+    raise_comparison_failure(symbol(operation), value_text(left), value_text(right), location);
+  });
+}
+
 template <Operation operation, typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_comparison(const Left& left, const Right& right,
                                                      SourceLocation location) {
-  try {
-    check_comparison<operation>(left, right, location);
-  } catch (const CheckFailure& failure) {
-    went_on_after(failure);
+  if (!holds<operation>(left, right)) [[unlikely]] {
+    record_comparison_failure<operation, Left, Right>(left, right, location);
   }
 }
 
@@ -94,15 +107,18 @@ template <typename Left, typename Right>
   comparison::expect_comparison<comparison::Operation::GreaterEqual>(left, right, location);
 }
 
+// Reports "assertion failed: <condition_text>" and goes on.
+[[gnu::noinline, gnu::cold]] void record_that_failure(std::string_view condition_text,
+                                                      SourceLocation location);
+
 [[gnu::always_inline]] inline void expect_that(bool condition, std::string_view condition_text,
-                        SourceLocation location = TOV_CURRENT_LOCATION) {
-  keep_going([&] { check_that(condition, condition_text, location); });
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
+  if (!condition) [[unlikely]] record_that_failure(condition_text, location);
 }
 
-[[gnu::always_inline]] inline void expect_near(double left, double right, Tolerance tolerance,
-                        SourceLocation location = TOV_CURRENT_LOCATION) {
-  keep_going([&] { check_near(left, right, tolerance, location); });
-}
+// Out of line as check_near is, with its try block inside: one call either way.
+void expect_near(double left, double right, Tolerance tolerance,
+                 SourceLocation location = TOV_CURRENT_LOCATION);
 
 template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, std::string_view expected_text,
@@ -122,9 +138,26 @@ void expect_raises_failure(Call&& call, std::string_view expected_text = {},
 }
 
 template <typename Expression>
-void expect_expression(const Expression& expression, std::string_view text,
-                       SourceLocation location) {
+[[gnu::noinline, gnu::cold]] void record_expression_failure(const Expression& expression,
+                                                            std::string_view text,
+                                                            SourceLocation location) {
   keep_going([&] { check_expression(expression, text, location); });
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_expression(
+    const expression::Comparison<Left, Right>& comparison, std::string_view text,
+    SourceLocation location) {
+  if (!comparison.holds) [[unlikely]] record_expression_failure(comparison, text, location);
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void expect_expression(const expression::Operand<T>& operand,
+                                                     std::string_view text,
+                                                     SourceLocation location) {
+  if (!static_cast<bool>(operand.value)) [[unlikely]] {
+    record_expression_failure(operand, text, location);
+  }
 }
 
 }  // namespace tov

@@ -11,6 +11,7 @@
 #include "process/demangle.hpp"
 #include "tov/assertions.hpp"
 #include "tov/exception_assertions.hpp"
+#include "tov/expectations.hpp"
 #include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
 #include "tov/near_assertion.hpp"
@@ -25,8 +26,30 @@ std::string left_and_right(const std::string& left, const std::string& right) {
 
 std::string type_name(const std::type_info& type) { return demangle(type.name()); }
 
+double allowed_difference(double left, double right, Tolerance tolerance) {
+  return std::max(tolerance.absolute,
+                  tolerance.relative * std::max(std::fabs(left), std::fabs(right)));
+}
+
 std::string message_line(const char* what) {
   return what == nullptr ? std::string() : "\n message: " + quoted_text(what);
+}
+
+// Equal values pass whatever the tolerance, infinities included; NaN fails
+// every comparison.
+bool near_enough(double left, double right, Tolerance tolerance) {
+  return left == right || std::fabs(left - right) <= allowed_difference(left, right, tolerance);
+}
+
+[[noreturn]] void raise_near_failure(double left, double right, Tolerance tolerance,
+                                     SourceLocation location) {
+  raise_failure("assertion `|left - right| <= tolerance` failed\n      left: " +
+                    floating_text(left) + "\n     right: " + floating_text(right) +
+                    "\ndifference: " + floating_text(std::fabs(left - right)) +
+                    "\n tolerance: " + floating_text(allowed_difference(left, right, tolerance)) +
+                    " (absolute " + floating_text(tolerance.absolute) + ", relative " +
+                    floating_text(tolerance.relative) + ")",
+                location);
 }
 
 }  // namespace
@@ -44,19 +67,8 @@ void raise_expression_failure(std::string_view text, const std::string& left,
 }
 
 void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  const double difference = std::fabs(left - right);
-  const double allowed =
-      std::max(tolerance.absolute, tolerance.relative * std::max(std::fabs(left), std::fabs(right)));
-  // Equal values pass whatever the tolerance, infinities included; NaN
-  // fails every comparison below.
-  if (left == right || difference <= allowed) return;
-  raise_failure("assertion `|left - right| <= tolerance` failed\n      left: " +
-                    floating_text(left) + "\n     right: " + floating_text(right) +
-                    "\ndifference: " + floating_text(difference) +
-                    "\n tolerance: " + floating_text(allowed) + " (absolute " +
-                    floating_text(tolerance.absolute) + ", relative " +
-                    floating_text(tolerance.relative) + ")",
-                location);
+  if (near_enough(left, right, tolerance)) return;
+  raise_near_failure(left, right, tolerance, location);
 }
 
 void raise_nothing_thrown(const std::type_info& expected, SourceLocation location) {
@@ -104,6 +116,22 @@ std::string check_failure_message(const std::optional<std::string>& message,
                   location);
   }
   return *message;
+}
+
+void record_that_failure(std::string_view condition_text, SourceLocation location) {
+  keep_going([&] { check_that(false, condition_text, location); });
+}
+
+// Apart, so that expect_near's own frame has no handler to set up.
+[[gnu::noinline, gnu::cold]] static void record_near_failure(double left, double right,
+                                                            Tolerance tolerance,
+                                                            SourceLocation location) {
+  keep_going([&] { raise_near_failure(left, right, tolerance, location); });
+}
+
+void expect_near(double left, double right, Tolerance tolerance, SourceLocation location) {
+  if (near_enough(left, right, tolerance)) return;
+  record_near_failure(left, right, tolerance, location);
 }
 
 }  // namespace tov
