@@ -1,14 +1,14 @@
+// Raising a check failure: the top of this folder, over the failure watch,
+// the report and the abort for failures that cannot unwind, none of which
+// raises one.
+
 #include "tov/check_failure.hpp"
 
-#include <cxxabi.h>
-
 #include <exception>
-#include <typeinfo>
 
 #include "check_failure/failure_report.hpp"
 #include "check_failure/failure_watch.hpp"
 #include "check_failure/non_unwinding.hpp"
-#include "process/demangle.hpp"
 #include "tov/guarded_arithmetic.hpp"
 
 namespace tov {
@@ -28,20 +28,6 @@ void raise_failure(std::string message, SourceLocation location) {
 void raise_guard_failure(GuardFailure failure, const char* file, std::uint32_t line,
                          std::uint32_t column) {
   raise_failure(std::string(guard_failure_message(failure)), SourceLocation(file, line, column));
-}
-
-std::string describe_current_exception() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  std::string description =
-      "uncaught exception of type " + (type != nullptr ? demangle(type->name()) : "unknown");
-  try {
-    throw;
-  } catch (const std::exception& exception) {
-    description += std::string(": ") + exception.what();
-  } catch (...) {
-    // Only std::exception carries a text to add.
-  }
-  return description;
 }
 
 }  // namespace tov
