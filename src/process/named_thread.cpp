@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "process/sanitizers.hpp"
 #include "process/thread_identity.hpp"
 #include "process/thread_stack.hpp"
 #include "text/utf8.hpp"
@@ -118,27 +116,6 @@ void* run_named(void* argument) {
   return nullptr;
 }
 
-timespec as_timespec(std::chrono::nanoseconds since_epoch) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
-  return {static_cast<std::time_t>(seconds.count()),
-          static_cast<long>((since_epoch - seconds).count())};
-}
-
-// pthread_join with a deadline on the steady clock: 0 once joined.
-int join_by(pthread_t thread, std::chrono::steady_clock::time_point deadline) {
-  if constexpr (thread_sanitizer) {
-    // ThreadSanitizer sees a join only through the calls it knows, whose
-    // deadline is on the system clock: under it the deadline moves there.
-    const auto until =
-        std::chrono::system_clock::now() + (deadline - std::chrono::steady_clock::now());
-    const timespec at = as_timespec(until.time_since_epoch());
-    return pthread_timedjoin_np(thread, nullptr, &at);
-  }
-  // The steady clock is the monotonic one.
-  const timespec at = as_timespec(deadline.time_since_epoch());
-  return pthread_clockjoin_np(thread, nullptr, CLOCK_MONOTONIC, &at);
-}
-
 }  // namespace
 
 Expected<NamedThread, std::error_code> NamedThread::launch(std::unique_ptr<Start> start,
@@ -200,12 +177,6 @@ void NamedThread::join() {
 
 bool NamedThread::try_join() {
   if (pthread_tryjoin_np(*thread_, nullptr) != 0) return false;
-  joined();
-  return true;
-}
-
-bool NamedThread::join_until(std::chrono::steady_clock::time_point deadline) {
-  if (join_by(*thread_, deadline) != 0) return false;
   joined();
   return true;
 }

@@ -52,8 +52,6 @@ class NamedThread {
   void join();
   // Joins the thread if it has ended; true when it had.
   bool try_join();
-  // Joins the thread if it ends before `deadline`; true when it did.
-  bool join_until(std::chrono::steady_clock::time_point deadline);
 
   // What a thread is started with.
   struct Start {

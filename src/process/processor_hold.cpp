@@ -4,7 +4,7 @@
 
 namespace tov {
 
-ProcessorHold::ProcessorHold(Clock::time_point now, int processor) : since_(now) {
+ProcessorHold::ProcessorHold(int processor) {
   if (pthread_getaffinity_np(pthread_self(), sizeof processors_, &processors_) != 0 ||
       CPU_COUNT(&processors_) < 2) {
     return;

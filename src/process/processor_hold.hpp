@@ -25,7 +25,7 @@ class ProcessorHold {
   // Holds the calling thread on `processor`, or where it runs when that is
   // not one of its processors; unless it may run on one processor only or
   // the OS refuses.
-  explicit ProcessorHold(Clock::time_point now, int processor = where_it_runs);
+  explicit ProcessorHold(int processor = where_it_runs);
   // Gives the thread its processors back, unless they were changed by
   // someone else meanwhile: that change stands.
   ~ProcessorHold();
@@ -41,7 +41,7 @@ class ProcessorHold {
   cpu_set_t processors_{};
   cpu_set_t only_{};
   bool held_ = false;
-  Clock::time_point since_;
+  Clock::time_point since_ = Clock::now();
 };
 
 }  // namespace tov

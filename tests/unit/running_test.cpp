@@ -105,7 +105,7 @@ TEST(ProcessorHold, AThreadStartedBesideAHeldCreatorRunsOnAllOfTheCreatorsProces
   cpu_set_t seen;
   CPU_ZERO(&seen);
   {
-    const tov::ProcessorHold hold(std::chrono::steady_clock::now());
+    const tov::ProcessorHold hold;
     if (!hold.held()) GTEST_SKIP() << "this thread may run on one processor only";
     const cpu_set_t held = processors_of_this_thread();
     EXPECT_EQ(CPU_COUNT(&held), 1);
@@ -126,9 +126,8 @@ TEST(ProcessorHold, HoldsOnTheProcessorAskedForWhenTheThreadMayRunThere) {
   for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
     if (CPU_ISSET(processor, &creator)) last = processor;
   }
-  const auto now = std::chrono::steady_clock::now();
   {
-    const tov::ProcessorHold hold(now, last);
+    const tov::ProcessorHold hold(last);
     ASSERT_TRUE(hold.held());
     EXPECT_EQ(sched_getcpu(), last);
     const cpu_set_t held = processors_of_this_thread();
@@ -137,7 +136,7 @@ TEST(ProcessorHold, HoldsOnTheProcessorAskedForWhenTheThreadMayRunThere) {
   }
   {
     // Not one of its processors: held where it runs.
-    const tov::ProcessorHold hold(now, CPU_SETSIZE);
+    const tov::ProcessorHold hold(CPU_SETSIZE);
     ASSERT_TRUE(hold.held());
     const cpu_set_t held = processors_of_this_thread();
     const cpu_set_t here = processors_numbered({sched_getcpu()});
@@ -152,7 +151,7 @@ TEST(ProcessorHold, ProcessorsSomeoneElseGaveTheHeldThreadStand) {
   cpu_set_t other;
   CPU_ZERO(&other);
   {
-    const tov::ProcessorHold hold(std::chrono::steady_clock::now());
+    const tov::ProcessorHold hold;
     if (!hold.held()) GTEST_SKIP() << "this thread may run on one processor only";
     // Any one processor but the held one.
     const cpu_set_t held = processors_of_this_thread();
@@ -256,17 +255,6 @@ TEST(TerminationNotice, NamesTheRunningChecksInALineOfAtMost4096Bytes) {
     EXPECT_TRUE(terminated.by_sigterm);
     EXPECT_EQ(terminated.err, each.err);
   }
-}
-
-TEST(NamedThread, AJoinWithADeadlineJoinsOnlyAThreadThatEnded) {
-  std::atomic<bool> go_on{false};
-  auto thread = tov::NamedThread::start("m::waits", std::size_t{1} << 20, [&] {
-    while (!go_on) std::this_thread::sleep_for(1ms);
-  });
-  ASSERT_TRUE(thread);
-  EXPECT_FALSE(thread->join_until(std::chrono::steady_clock::now() + 20ms));
-  go_on = true;
-  EXPECT_TRUE(thread->join_until(std::chrono::steady_clock::now() + 60s));
 }
 
 // The stack the calling thread runs on, as its thread library knows it.

@@ -153,6 +153,10 @@ CheckSetting prepare_check(const SelectedCheck& check, bool capture) {
           CheckContextHandle(both, &both->context)};
 }
 
+CompletedCheck ignored_result(const SelectedCheck& check) {
+  return {check, {CheckOutcome::Kind::Ignored, {}}, {}};
+}
+
 CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& setting,
                             const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
   const auto started = std::chrono::steady_clock::now();

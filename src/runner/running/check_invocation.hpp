@@ -17,12 +17,15 @@ struct CheckSetting {
 
 CheckSetting prepare_check(const SelectedCheck& check, bool capture);
 
+// The result of a check that is not run.
+CompletedCheck ignored_result(const SelectedCheck& check);
+
 // Calls `check`'s entry function on the calling thread, in `setting` (its
-// output captured when that has a capture buffer), and judges the result by its should-fail
-// mode. Every failure and exception is caught here, except the unwinding of
-// pthread_exit, which must go on: the check's thread ending so fails the
-// check, whose result `deliver_before_thread_exit` receives before the
-// unwinding leaves.
+// output captured when that has a capture buffer), and judges the result by
+// its should-fail mode. Every failure and exception is caught here, except
+// the unwinding of pthread_exit, which must go on: the check's thread ending
+// so fails the check, whose result `deliver_before_thread_exit` receives
+// before the unwinding leaves.
 CompletedCheck invoke_check(
     const SelectedCheck& check, const CheckSetting& setting,
     const std::function<void(CompletedCheck)>& deliver_before_thread_exit = {});

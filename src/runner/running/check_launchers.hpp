@@ -1,47 +1,59 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "process/named_thread.hpp"
-#include "runner/running/result_channel.hpp"
-#include "runner/selection/selection.hpp"
+#include "runner/running/check_starter.hpp"
+#include "runner/running/claim_queue.hpp"
+#include "runner/running/replacement_threads.hpp"
+#include "runner/settings/run_plan.hpp"
 #include "text/expected.hpp"
 
 namespace tov {
 
-// Runs the selected checks each on a thread of its own, started by launcher
-// threads: each launcher holds a processor of its own, takes the next check
-// in the list, starts the check's thread beside itself and waits for it to
-// end before it takes the next. So the checks start in list order, as many
-// at once as there are launchers, and each begins on a processor whose
-// thread only waits for it: no other processor has to be woken for its start
-// or its end, and on a busy machine the OS cannot queue it behind another
-// program elsewhere. The check's thread takes all the runner's processors
-// back as it first runs. A launcher notes each start in the channel, where
-// the check's thread sends its result; an ignored check gets its result
-// there without a thread. The launchers share out the checks as they come,
-// so one on a slower processor takes fewer.
-class CheckLaunchers {
+// Each check on a thread of its own, started by launcher threads: each
+// launcher holds a processor of its own, claims the next check, starts the
+// check's thread beside itself and waits for it to end before it claims
+// the next. So the checks start in list order, as many at once as there are
+// launchers, and each begins on a processor whose thread only waits for it:
+// no other processor has to be woken for its start or its end, and on a busy
+// machine the OS cannot queue it behind another program elsewhere. The
+// check's thread takes all the runner's processors back as it first runs.
+// Every check is handed over at once, so the launchers share them out as
+// they come, never waiting for the runner: one on a slower processor takes
+// fewer.
+class CheckLaunchers final : public CheckStarter {
  public:
-  CheckLaunchers(const std::vector<SelectedCheck>& selected, bool run_checks,
-                 std::size_t stack_size, bool capture, std::shared_ptr<ResultChannel> channel);
+  CheckLaunchers(const RunPlan& plan, std::shared_ptr<ResultChannel> channel);
   // Launchers still running are let go without a wait (a run that ends early
-  // on an error must not wait for a check that may never return), and take
+  // on an error must not wait for a check that may never return), and claim
   // no further check.
-  ~CheckLaunchers();
-  CheckLaunchers(const CheckLaunchers&) = delete;
-  CheckLaunchers& operator=(const CheckLaunchers&) = delete;
+  ~CheckLaunchers() override;
 
   // Starts up to `count` launchers; returns the system's error when none
   // could be started.
   Expected<void, std::error_code> start(std::size_t count);
-  // Waits for the launchers, once every check has its result.
-  void join();
 
-  struct Shared;
+  std::size_t window() const override { return SIZE_MAX; }
+  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
+                                          bool runs) override;
+  std::chrono::milliseconds gathering() const override { return std::chrono::milliseconds(1); }
+  void finish() override;
+
+  struct Shared {
+    Shared(std::size_t stack, bool capture_output, std::shared_ptr<ResultChannel> results)
+        : stack_size(stack), capture(capture_output), channel(results), queue(results, true) {}
+
+    const std::size_t stack_size;
+    const bool capture;
+    const std::shared_ptr<ResultChannel> channel;
+    ClaimQueue queue;
+    ReplacementThreads replacements;
+  };
 
  private:
   std::shared_ptr<Shared> shared_;

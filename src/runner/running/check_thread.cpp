@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "process/raw_output.hpp"
+#include "process/stack_overflow.hpp"
 #include "runner/running/check_invocation.hpp"
+#include "tov/check_failure.hpp"
 
 namespace tov {
 
@@ -18,6 +21,22 @@ Expected<NamedThread, std::error_code> start_check_thread(
         send(invoke_check(check, setting, send));
       },
       beside);
+}
+
+CompletedCheck run_for_want_of_a_thread(const SelectedCheck& check, bool capture,
+                                        bool on_runner_thread,
+                                        const std::function<void(CompletedCheck)>& deliver) {
+  if (on_runner_thread) {
+    // Guarded as a worker is; the runner's thread keeps its name.
+    const StackOverflowGuard guard;
+    return invoke_check(check, prepare_check(check, capture), deliver);
+  }
+  NamedThread::rename_current(check.descriptor->name);
+  return invoke_check(check, prepare_check(check, capture), deliver);
+}
+
+void raise_start_failure(std::error_code error) {
+  raise_failure("failed to spawn thread to run test: " + describe_system_error(error));
 }
 
 }  // namespace tov

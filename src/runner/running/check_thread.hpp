@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -20,5 +21,17 @@ namespace tov {
 Expected<NamedThread, std::error_code> start_check_thread(
     const SelectedCheck& check, std::size_t index, std::size_t stack_size, bool capture,
     const std::shared_ptr<ResultChannel>& channel, const ProcessorHold* beside = nullptr);
+
+// What every way of starting falls back to when no thread can be made for a
+// check: it runs on the calling thread (`on_runner_thread` when that is the
+// runner's own, which then needs a stack-overflow guard of its own and keeps
+// its name; another thread takes the check's name while it runs it).
+CompletedCheck run_for_want_of_a_thread(const SelectedCheck& check, bool capture,
+                                        bool on_runner_thread,
+                                        const std::function<void(CompletedCheck)>& deliver);
+
+// Raises the run's failure for a thread the system refused for another
+// reason than a lack of resources.
+[[noreturn]] void raise_start_failure(std::error_code error);
 
 }  // namespace tov

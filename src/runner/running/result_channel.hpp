@@ -13,26 +13,25 @@
 
 namespace tov {
 
-// A check's thread began at `at`, started by a launcher (see CheckLaunchers).
-struct CheckThreadStarted {
+// A check began running at `at`, on a thread its starter chose.
+struct CheckBegan {
   std::chrono::steady_clock::time_point at;
 };
 
-// A check's thread could not be started, for another reason than a lack of
+// No thread could be made to run a check, for another reason than a lack of
 // resources: the run fails.
-struct CheckThreadRefused {
+struct StartRefused {
   std::error_code error;
 };
 
-// Carries results, and launchers' word of what they started, from other
-// threads to the runner thread, in arrival order. The runner is woken at
-// most once per result, and only while it waits; it takes every message
-// waiting at once.
+// Carries starts and results from the threads that run checks to the
+// runner's thread, in arrival order. The runner is woken at most once per
+// result, and only while it waits; it takes every message waiting at once.
 class ResultChannel {
  public:
   struct Message {
     std::size_t selection_index;  // the check's place among the selected checks
-    std::variant<CompletedCheck, CheckThreadStarted, CheckThreadRefused> what;
+    std::variant<CompletedCheck, CheckBegan, StartRefused> what;
   };
 
   // Room for `pending` messages before a send allocates, which would tie
@@ -42,16 +41,13 @@ class ResultChannel {
   // Adds `message`, waking the runner if it waits.
   void send(Message message);
   // Adds `message` for the runner to take when it next looks: word that a
-  // check started needs no report before its result.
+  // check began needs no report before its result.
   void note(Message message);
   // Moves every waiting message into `into` (which must be empty), waiting
   // for one until `deadline`, or without limit when there is none; `into`
   // stays empty once the deadline passed without one.
   void receive(std::vector<Message>& into,
                std::optional<std::chrono::steady_clock::time_point> deadline);
-  // Moves every waiting message into `into` (which must be empty), without
-  // waiting.
-  void take(std::vector<Message>& into);
 
  private:
   std::mutex mutex_;

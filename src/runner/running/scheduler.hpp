@@ -9,14 +9,14 @@
 
 namespace tov {
 
-// Runs the selected checks, each on a worker thread of its own (or, when the
-// plan says so, on as many reused workers as its thread count), at most the
-// plan's thread count at once, and reports each start, result and
-// long-running warning to `events` as it happens, recording results in
-// `tally`. With `run_checks` off every check is reported ignored. Lets what
-// `events` throws pass (a report that cannot be written); raises a check
-// failure when a worker thread cannot be created for a reason other than
-// lack of resources.
+// Runs the selected checks in list order, at most the plan's thread count at
+// once, the way the plan chooses (a thread per check started by the runner
+// or by launchers, or reused workers: see CheckStarter), and reports each
+// start, result and long-running warning to `events` as it happens,
+// recording results in `tally`. With `run_checks` off every check is
+// reported ignored. Lets what `events` throws pass (a report that cannot be
+// written); raises a check failure when a thread cannot be created for a
+// reason other than lack of resources.
 void schedule_checks(const std::vector<SelectedCheck>& selected, bool run_checks,
                      const RunPlan& plan, EventSink& events, RunTally& tally);
 

@@ -1,51 +1,55 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "process/named_thread.hpp"
-#include "runner/results/check_result.hpp"
-#include "runner/running/result_channel.hpp"
+#include "runner/running/check_starter.hpp"
+#include "runner/running/claim_queue.hpp"
+#include "runner/running/replacement_threads.hpp"
+#include "runner/settings/run_plan.hpp"
 
 namespace tov {
 
-// Runs checks on a fixed set of named worker threads, each renamed to the
-// check it runs, sending every result to the channel. The capture, failure
-// state and exit guard of each check are its own, as on a thread of its own;
-// what a check leaves in thread_local variables stays on its worker.
-class WorkerPool {
+// Checks on a fixed set of named worker threads, as many as the thread
+// count, each renamed to the check it runs. The capture, failure state and
+// exit guard of each check are its own, as on a thread of its own; what a
+// check leaves in thread_local variables stays on its worker. Workers have
+// dozens of checks waiting each, so that a worker finds its next check
+// queued instead of waiting for the runner to wake and hand it over, and
+// the runner is woken for many results at once: a wake-up costs more than a
+// trivial check.
+class WorkerPool final : public CheckStarter {
  public:
-  // Ready for `checks` checks, numbered by their place in the selection.
-  WorkerPool(std::shared_ptr<ResultChannel> channel, std::size_t checks, std::size_t stack_size,
-             bool capture);
-  // Workers never stopped are detached, not waited for: a run that ends
-  // early on an error must not wait for a check that may never return.
-  ~WorkerPool();
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
+  // `one_at_a_time`: the runner reports each start, and hands over one
+  // check at a time.
+  WorkerPool(const RunPlan& plan, std::shared_ptr<ResultChannel> channel, bool one_at_a_time);
+  // Workers never stopped are let go, not waited for: a run that ends early
+  // on an error must not wait for a check that may never return.
+  ~WorkerPool() override;
 
-  // Hands `check` to the next idle worker, starting one more while fewer
-  // than `workers` run. Returns the system's error when no worker could be
-  // started and none runs; the check is then not taken.
-  Expected<void, std::error_code> run(const SelectedCheck& check, std::size_t index,
-                                      std::size_t workers);
-  // When a worker took the check at `index`; nothing while it waits for one.
-  std::optional<std::chrono::steady_clock::time_point> started_at(std::size_t index) const;
-  // Lets each worker end once no check waits, and joins it.
-  void stop();
+  std::size_t window() const override { return window_; }
+  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
+                                          bool runs) override;
+  void finish() override;
 
-  struct Queue;
+  struct Shared {
+    Shared(std::size_t stack, std::shared_ptr<ResultChannel> results, bool note_starts)
+        : stack_size(stack), channel(results), queue(results, note_starts) {}
+
+    const std::size_t stack_size;
+    const std::shared_ptr<ResultChannel> channel;
+    ClaimQueue queue;
+    ReplacementThreads replacements;
+  };
 
  private:
-
-  std::shared_ptr<Queue> queue_;
-  std::shared_ptr<ResultChannel> channel_;
-  std::size_t stack_size_;
-  bool capture_;
+  const std::size_t worker_count_;
+  const std::size_t window_;
+  const bool capture_;
+  std::shared_ptr<Shared> shared_;
   std::vector<NamedThread> workers_;
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "runner/running/check_starter.hpp"
+#include "runner/running/result_channel.hpp"
+#include "runner/settings/run_plan.hpp"
+
+namespace tov {
+
+// The starter for this run, the one place that reads the plan's thread
+// count and reuse_worker_threads to decide: reused workers when asked for;
+// otherwise a thread per check, started by launchers when more checks than
+// threads run at more than one thread at once, by the runner otherwise.
+// `scheduler_reports_starts` tells whether the scheduler reports each start itself
+// (one at a time, and when the runner starts each thread).
+struct ChosenStarter {
+  std::unique_ptr<CheckStarter> starter;
+  bool scheduler_reports_starts;
+};
+ChosenStarter choose_check_starter(const RunPlan& plan, std::size_t selected,
+                                   const std::shared_ptr<ResultChannel>& channel);
+
+}  // namespace tov
