@@ -35,6 +35,10 @@ inline void check_that(bool condition, std::string_view condition_text,
 
 namespace comparison {
 
+// "assertion `left <operation> right` failed" and the two values.
+std::string failure_message(std::string_view operation, const std::string& left,
+                            const std::string& right);
+
 template <typename T>
 concept Number = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
                  !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&

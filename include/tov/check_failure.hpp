@@ -30,6 +30,11 @@ class CheckFailure {
 [[noreturn]] void raise_failure(std::string message,
                                 SourceLocation location = TOV_CURRENT_LOCATION);
 
+// Writes the failure report for `message` as raise_failure does, records the
+// failure, and returns: the check goes on, and fails when it ends. Inside
+// check_raises_failure it is thrown to that assertion instead.
+void record_failure(std::string message, SourceLocation location = TOV_CURRENT_LOCATION);
+
 // Names the exception being handled, for reporting one that is not a check
 // failure: "uncaught exception of type T: what()". Call only inside a catch
 // handler.

@@ -43,8 +43,7 @@ template <std::invocable Call>
 
 namespace comparison {
 
-// Out of line and cold, with the try block: the caller of an expectation
-// that holds then has no handler to keep registers for, and pays the
+// Out of line and cold: the caller of an expectation that holds pays the
 // comparison and its branch alone, as the check_ form does.
 // Small values go by value, so that a constant operand need not be stored
 // where a reference could point at it.
@@ -56,9 +55,7 @@ using Passed = std::conditional_t<std::is_trivially_copyable_v<T> && !std::is_ar
 template <Operation operation, typename Left, typename Right>
 [[gnu::noinline, gnu::cold]] void record_comparison_failure(Passed<Left> left, Passed<Right> right,
                                                            SourceLocation location) {
-  keep_going([&] {
-    raise_comparison_failure(symbol(operation), value_text(left), value_text(right), location);
-  });
+  record_failure(failure_message(symbol(operation), value_text(left), value_text(right)), location);
 }
 
 template <Operation operation, typename Left, typename Right>
@@ -137,11 +134,20 @@ void expect_raises_failure(Call&& call, std::string_view expected_text = {},
   keep_going([&] { check_raises_failure(std::forward<Call>(call), expected_text, location); });
 }
 
-template <typename Expression>
-[[gnu::noinline, gnu::cold]] void record_expression_failure(const Expression& expression,
+template <typename Left, typename Right>
+[[gnu::noinline, gnu::cold]] void record_expression_failure(
+    const expression::Comparison<Left, Right>& comparison, std::string_view text,
+    SourceLocation location) {
+  record_failure(expression::failure_message(text, value_text(comparison.left),
+                                             value_text(comparison.right)),
+                 location);
+}
+
+template <typename T>
+[[gnu::noinline, gnu::cold]] void record_expression_failure(const expression::Operand<T>&,
                                                             std::string_view text,
                                                             SourceLocation location) {
-  keep_going([&] { check_expression(expression, text, location); });
+  record_failure("assertion failed: " + std::string(text), location);
 }
 
 template <typename Left, typename Right>

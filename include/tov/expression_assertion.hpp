@@ -39,6 +39,10 @@ namespace tov {
 
 namespace expression {
 
+// "assertion failed: <text>" and the two values.
+std::string failure_message(std::string_view text, const std::string& left,
+                            const std::string& right);
+
 template <typename>
 inline constexpr bool refused = false;
 

@@ -41,34 +41,41 @@ bool near_enough(double left, double right, Tolerance tolerance) {
   return left == right || std::fabs(left - right) <= allowed_difference(left, right, tolerance);
 }
 
-[[noreturn]] void raise_near_failure(double left, double right, Tolerance tolerance,
-                                     SourceLocation location) {
-  raise_failure("assertion `|left - right| <= tolerance` failed\n      left: " +
-                    floating_text(left) + "\n     right: " + floating_text(right) +
-                    "\ndifference: " + floating_text(std::fabs(left - right)) +
-                    "\n tolerance: " + floating_text(allowed_difference(left, right, tolerance)) +
-                    " (absolute " + floating_text(tolerance.absolute) + ", relative " +
-                    floating_text(tolerance.relative) + ")",
-                location);
+std::string near_failure_message(double left, double right, Tolerance tolerance) {
+  return "assertion `|left - right| <= tolerance` failed\n      left: " + floating_text(left) +
+         "\n     right: " + floating_text(right) +
+         "\ndifference: " + floating_text(std::fabs(left - right)) +
+         "\n tolerance: " + floating_text(allowed_difference(left, right, tolerance)) +
+         " (absolute " + floating_text(tolerance.absolute) + ", relative " +
+         floating_text(tolerance.relative) + ")";
 }
 
 }  // namespace
 
+std::string comparison::failure_message(std::string_view operation, const std::string& left,
+                                        const std::string& right) {
+  return "assertion `left " + std::string(operation) + " right` failed" +
+         left_and_right(left, right);
+}
+
+std::string expression::failure_message(std::string_view text, const std::string& left,
+                                        const std::string& right) {
+  return "assertion failed: " + std::string(text) + left_and_right(left, right);
+}
+
 void raise_comparison_failure(std::string_view operation, const std::string& left,
                               const std::string& right, SourceLocation location) {
-  raise_failure("assertion `left " + std::string(operation) + " right` failed" +
-                    left_and_right(left, right),
-                location);
+  raise_failure(comparison::failure_message(operation, left, right), location);
 }
 
 void raise_expression_failure(std::string_view text, const std::string& left,
                               const std::string& right, SourceLocation location) {
-  raise_failure("assertion failed: " + std::string(text) + left_and_right(left, right), location);
+  raise_failure(expression::failure_message(text, left, right), location);
 }
 
 void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
   if (near_enough(left, right, tolerance)) return;
-  raise_near_failure(left, right, tolerance, location);
+  raise_failure(near_failure_message(left, right, tolerance), location);
 }
 
 void raise_nothing_thrown(const std::type_info& expected, SourceLocation location) {
@@ -119,14 +126,14 @@ std::string check_failure_message(const std::optional<std::string>& message,
 }
 
 void record_that_failure(std::string_view condition_text, SourceLocation location) {
-  keep_going([&] { check_that(false, condition_text, location); });
+  record_failure("assertion failed: " + std::string(condition_text), location);
 }
 
-// Apart, so that expect_near's own frame has no handler to set up.
+// Apart, so that expect_near's own frame builds no message.
 [[gnu::noinline, gnu::cold]] static void record_near_failure(double left, double right,
                                                             Tolerance tolerance,
                                                             SourceLocation location) {
-  keep_going([&] { raise_near_failure(left, right, tolerance, location); });
+  record_failure(near_failure_message(left, right, tolerance), location);
 }
 
 void expect_near(double left, double right, Tolerance tolerance, SourceLocation location) {

@@ -4,29 +4,32 @@
 
 #include <utility>
 
+#include "process/thread_scope.hpp"
+
 namespace tov {
 namespace {
-thread_local CheckContextScope* current_scope = nullptr;
+using Scopes = ThreadScopes<CheckContextScope>;
 }  // namespace
 
 CheckContextHandle current_check_context() noexcept {
-  return current_scope ? current_scope->context_ : nullptr;
+  const CheckContextScope* const scope = Scopes::innermost();
+  return scope ? scope->context_ : nullptr;
 }
 
 CheckContextHandle helper_check_context() noexcept {
-  return current_scope && current_scope->helper_ ? current_scope->context_ : nullptr;
+  const CheckContextScope* const scope = Scopes::innermost();
+  return scope && scope->helper_ ? scope->context_ : nullptr;
 }
 
-std::optional<std::string> CheckContext::end() {
+void CheckContext::end() {
   std::lock_guard lock(mutex);
   ended = true;
-  return helper_failure;
 }
 
 CheckContextScope::CheckContextScope(CheckContextHandle context, bool helper) noexcept
-    : context_(std::move(context)), helper_(helper), previous_(std::exchange(current_scope, this)) {}
+    : context_(std::move(context)), helper_(helper), outer_(Scopes::enter(this)) {}
 
-CheckContextScope::~CheckContextScope() { current_scope = previous_; }
+CheckContextScope::~CheckContextScope() { Scopes::leave(outer_); }
 
 bool handling_thread_exit() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
 

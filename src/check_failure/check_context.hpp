@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "check_failure/failure_record.hpp"
+
 namespace tov {
 
 // The check a thread works for: set on the check's own thread while the
@@ -16,8 +18,7 @@ struct CheckContext {
   explicit CheckContext(std::string_view check_name) : name(check_name) {}
 
   // Ends the check: from now on a helper's failure is not the check's.
-  // Returns the message of the first failure a helper raised before.
-  std::optional<std::string> end();
+  void end();
 
   std::string_view name;
   // Held while a helper's failure is reported, and as the check ends, so
@@ -25,7 +26,7 @@ struct CheckContext {
   // is written as a failure outside any check.
   std::mutex mutex;
   bool ended = false;
-  std::optional<std::string> helper_failure;
+  FailureRecord record;
 };
 
 using CheckContextHandle = std::shared_ptr<CheckContext>;
@@ -53,7 +54,7 @@ class CheckContextScope {
 
   CheckContextHandle context_;
   bool helper_;
-  CheckContextScope* previous_;
+  CheckContextScope* outer_;
 };
 
 // Inside a catch handler: whether what is being handled is the unwinding

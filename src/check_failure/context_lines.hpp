@@ -21,9 +21,11 @@ class InheritedContext {
   InheritedContext(const InheritedContext&) = delete;
   InheritedContext& operator=(const InheritedContext&) = delete;
 
+  const std::vector<std::string>& lines() const noexcept { return lines_; }
+
  private:
   std::vector<std::string> lines_;
-  const std::vector<std::string>* previous_;
+  const InheritedContext* outer_;
 };
 
 }  // namespace tov

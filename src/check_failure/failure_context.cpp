@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "check_failure/context_lines.hpp"
+#include "process/thread_scope.hpp"
 
 namespace tov {
 namespace {
 // The innermost context on this thread, and the lines a helper inherited
 // from the thread that started it.
-thread_local const FailureContext* innermost = nullptr;
-thread_local const std::vector<std::string>* inherited = nullptr;
+using Contexts = ThreadScopes<const FailureContext>;
+using Inherited = ThreadScopes<const InheritedContext>;
 
 void append_chain(std::vector<std::string>& lines, const FailureContext* context) {
   if (context == nullptr) return;
@@ -19,22 +20,24 @@ void append_chain(std::vector<std::string>& lines, const FailureContext* context
 }  // namespace
 
 FailureContext::FailureContext(std::string line) noexcept
-    : line_(std::move(line)), outer_(std::exchange(innermost, this)) {}
+    : line_(std::move(line)), outer_(Contexts::enter(this)) {}
 
-FailureContext::~FailureContext() { innermost = outer_; }
+FailureContext::~FailureContext() { Contexts::leave(outer_); }
 
 std::vector<std::string> context_lines() {
   std::vector<std::string> lines;
-  if (inherited != nullptr) lines = *inherited;
-  append_chain(lines, innermost);
+  if (const InheritedContext* const inherited = Inherited::innermost()) lines = inherited->lines();
+  append_chain(lines, Contexts::innermost());
   return lines;
 }
 
-bool has_context() noexcept { return innermost != nullptr || inherited != nullptr; }
+bool has_context() noexcept {
+  return Contexts::innermost() != nullptr || Inherited::innermost() != nullptr;
+}
 
 InheritedContext::InheritedContext(std::vector<std::string> lines) noexcept
-    : lines_(std::move(lines)), previous_(std::exchange(inherited, &lines_)) {}
+    : lines_(std::move(lines)), outer_(Inherited::enter(this)) {}
 
-InheritedContext::~InheritedContext() { inherited = previous_; }
+InheritedContext::~InheritedContext() { Inherited::leave(outer_); }
 
 }  // namespace tov

@@ -111,7 +111,7 @@ void write_failure_report(std::string_view raised, const SourceLocation& locatio
       write_failure_report_to_standard_error(message, location);
       return;
     }
-    if (!check->helper_failure) check->helper_failure.emplace(raised);
+    check->record.add({std::string(raised), location}, FailureFate::OnHelper);
   }
   if (const CaptureHandle capture = current_capture()) {
     flush_printed_line();  // what the thread printed before comes first

@@ -1,5 +1,7 @@
 #include "check_failure/failure_watch.hpp"
 
+#include "check_failure/failure_report.hpp"
+#include "process/thread_scope.hpp"
 #include "tov/check_failure.hpp"
 #include "tov/expectations.hpp"
 #include "tov/failure_assertions.hpp"
@@ -7,51 +9,78 @@
 namespace tov {
 namespace {
 
-thread_local FailureWatch* open_watch = nullptr;
-thread_local unsigned expecting_failure = 0;
+using Watches = ThreadScopes<FailureWatch>;
 
-// The calling thread counted into a section (expecting a failure) for the
-// scope's life.
-class Inside {
+// The calling thread inside check_raises_failure for the scope's life.
+class ExpectingFailure {
  public:
-  explicit Inside(unsigned& depth) noexcept : depth_(depth) { ++depth_; }
-  ~Inside() { --depth_; }
-  Inside(const Inside&) = delete;
-  Inside& operator=(const Inside&) = delete;
+  ExpectingFailure() noexcept : outer_(ThreadScopes<ExpectingFailure>::enter(this)) {}
+  ~ExpectingFailure() { ThreadScopes<ExpectingFailure>::leave(outer_); }
+  ExpectingFailure(const ExpectingFailure&) = delete;
+  ExpectingFailure& operator=(const ExpectingFailure&) = delete;
 
  private:
-  unsigned& depth_;
+  ExpectingFailure* outer_;
 };
+
+// `failure` now has `fate` in the thread's record; one thrown by hand,
+// never noted as raised, is added so.
+void settle(const CheckFailure& failure, FailureFate fate) {
+  FailureWatch* const watch = Watches::innermost();
+  if (watch == nullptr) return;
+  const RaisedFailure raised{failure.message(), failure.location()};
+  if (!watch->record().settle(raised, fate)) watch->record().add(raised, fate);
+}
+
+std::optional<RaisedFailure> first_of(const FailureRecord& record, FailureFate fate) {
+  return first_with(record.failures(), fate);
+}
 
 }  // namespace
 
-FailureWatch::FailureWatch() noexcept : outer_(open_watch) { open_watch = this; }
+FailureWatch::FailureWatch() noexcept : FailureWatch(own_) {}
 
-FailureWatch::~FailureWatch() { open_watch = outer_; }
+FailureWatch::FailureWatch(FailureRecord& record) noexcept
+    : record_(&record), outer_(Watches::enter(this)) {}
+
+FailureWatch::~FailureWatch() { Watches::leave(outer_); }
+
+std::optional<RaisedFailure> FailureWatch::first_raised() const {
+  return first_of(*record_, FailureFate::Raised);
+}
+
+std::optional<RaisedFailure> FailureWatch::first_recorded() const {
+  return first_of(*record_, FailureFate::WentOn);
+}
 
 void note_raised_failure(const std::string& message, const SourceLocation& location) {
-  if (open_watch == nullptr) return;
-  ++open_watch->noted_;
-  if (!open_watch->first_) open_watch->first_ = RaisedFailure{message, location};
+  if (FailureWatch* const watch = Watches::innermost()) {
+    watch->record().add({message, location}, FailureFate::Raised);
+  }
 }
+
+void note_failure_left_check(const CheckFailure& failure) { settle(failure, FailureFate::EndedCheck); }
 
 void went_on_after(const CheckFailure& failure) {
   // Inside check_raises_failure the failure is that assertion's to judge.
   if (failure_expected()) throw;
-  FailureWatch* watch = open_watch;
-  if (watch == nullptr || watch->noted_ == 0) return;
-  // The failure being handled is the last one noted: when it is the only
-  // one, it is also the first, which it must no longer stand for.
-  if (!watch->first_recorded_) watch->first_recorded_ = RaisedFailure{failure.message(), failure.location()};
-  if (--watch->noted_ == 0) watch->first_.reset();
+  settle(failure, FailureFate::WentOn);
 }
 
+void record_failure(std::string message, SourceLocation location) {
+  if (failure_expected()) throw CheckFailure(std::move(message), location);
+  write_failure_report(message, location);
+  // A helper's report added it to its check's record already.
+  if (FailureWatch* const watch = Watches::innermost()) {
+    watch->record().add({std::move(message), location}, FailureFate::WentOn);
+  }
+}
 
-bool failure_expected() noexcept { return expecting_failure > 0; }
+bool failure_expected() noexcept { return ThreadScopes<ExpectingFailure>::innermost() != nullptr; }
 
 std::optional<std::string> expected_failure_message(void (*call)(void*), void* context) {
   try {
-    const Inside expecting(expecting_failure);
+    const ExpectingFailure expecting;
     call(context);
   } catch (const CheckFailure& failure) {
     return failure.message();

@@ -5,11 +5,11 @@
 
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
+#include "process/thread_scope.hpp"
 
 namespace tov {
 namespace {
-// The innermost scope on this thread, or none.
-thread_local CaptureScope* current_scope = nullptr;
+using Scopes = ThreadScopes<CaptureScope>;
 }  // namespace
 
 bool CaptureBuffer::append(std::string_view bytes) {
@@ -44,21 +44,21 @@ std::string CaptureBuffer::close() {
   return std::accumulate(taken.begin(), taken.end(), std::string());
 }
 
-CaptureScope::CaptureScope(CaptureHandle capture) noexcept
-    : capture_(std::move(capture)), previous_(current_scope) {
-  flush_printed_line();
-  current_scope = this;
+CaptureScope::CaptureScope(CaptureHandle capture) noexcept : capture_(std::move(capture)) {
+  flush_printed_line();  // the scope it hides keeps what it held
+  previous_ = Scopes::enter(this);
 }
 
 CaptureScope::~CaptureScope() {
   flush_printed_line();
-  current_scope = previous_;
+  Scopes::leave(previous_);
 }
 
 // A forked child's copies of the buffers are read by nobody.
 CaptureScope* CaptureScope::capturing() noexcept {
-  if (!current_scope || !current_scope->capture_ || in_forked_child()) return nullptr;
-  return current_scope;
+  CaptureScope* const scope = Scopes::innermost();
+  if (!scope || !scope->capture_ || in_forked_child()) return nullptr;
+  return scope;
 }
 
 CaptureHandle current_capture() noexcept {
@@ -98,18 +98,20 @@ void flush_printed_line() {
 }
 
 std::string_view unfinished_printed_line() noexcept {
-  return current_scope ? std::string_view(current_scope->unfinished_line_) : std::string_view();
+  const CaptureScope* const scope = Scopes::innermost();
+  return scope ? std::string_view(scope->unfinished_line_) : std::string_view();
 }
 
 std::string released_printed_line() {
-  if (!current_scope || current_scope->unfinished_line_.empty()) return {};
+  CaptureScope* const scope = Scopes::innermost();
+  if (!scope || scope->unfinished_line_.empty()) return {};
   // In a forked child the line was printed before the fork, and is the
   // parent's to write.
   if (in_forked_child()) {
-    current_scope->unfinished_line_.clear();
+    scope->unfinished_line_.clear();
     return {};
   }
-  return std::exchange(current_scope->unfinished_line_, {});
+  return std::exchange(scope->unfinished_line_, {});
 }
 
 }  // namespace tov

@@ -75,7 +75,7 @@ class CaptureScope {
   static CaptureScope* capturing() noexcept;
 
   CaptureHandle capture_;
-  CaptureScope* previous_;
+  CaptureScope* previous_ = nullptr;
   std::string unfinished_line_;
 };
 

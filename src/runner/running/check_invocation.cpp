@@ -11,38 +11,13 @@
 #include "check_failure/failure_watch.hpp"
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
+#include "runner/running/check_verdict.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
 #include "tov/skip.hpp"
 
 namespace tov {
 namespace {
-
-struct EntryEnding {
-  enum class Kind { Returned, ReturnedError, RaisedFailure, CaughtFailure, Skipped };
-  Kind kind;
-  std::string text;    // the error text, the failure's message, or why it skipped
-  std::string raised;  // where a caught failure was raised
-};
-
-// A failure an expectation recorded fails the check once it has gone on to
-// its end, as one that left it would.
-EntryEnding with_recorded_failure(EntryEnding ending,
-                                  const std::optional<RaisedFailure>& recorded) {
-  using Kind = EntryEnding::Kind;
-  if (!recorded || (ending.kind != Kind::Returned && ending.kind != Kind::Skipped)) return ending;
-  return {Kind::RaisedFailure, recorded->message, {}};
-}
-
-// A failure the check raised and caught ends it as though it had left the
-// check.
-EntryEnding with_caught_failure(EntryEnding ending, const std::optional<RaisedFailure>& raised) {
-  if (ending.kind == EntryEnding::Kind::RaisedFailure || !raised) return ending;
-  const SourceLocation& at = raised->location;
-  return {EntryEnding::Kind::CaughtFailure, raised->message,
-          std::string(at.file()) + ":" + std::to_string(at.line()) + ":" +
-              std::to_string(at.column())};
-}
 
 // Where the check is declared: the place a failure whose own place is not
 // known is reported at.
@@ -51,13 +26,14 @@ SourceLocation declaration(const CheckDescriptor& descriptor) {
           static_cast<std::uint32_t>(descriptor.start_column)};
 }
 
-EntryEnding call_entry(const CheckDescriptor& descriptor) {
+EntryEnding call_entry(const CheckDescriptor& descriptor, FailureRecord& record) {
   try {
     const EntryResult result = descriptor.entry.function();
     if (result.failed()) return {EntryEnding::Kind::ReturnedError, result.error_text()};
     return {EntryEnding::Kind::Returned, {}};
   } catch (const CheckFailure& failure) {
-    return {EntryEnding::Kind::RaisedFailure, failure.message()};
+    note_failure_left_check(failure);
+    return {EntryEnding::Kind::Failed, {}};
   } catch (const CheckSkipped& skipped) {
     return {EntryEnding::Kind::Skipped, skipped.reason()};
   } catch (...) {
@@ -66,46 +42,9 @@ EntryEnding call_entry(const CheckDescriptor& descriptor) {
     // check is declared, since where it was thrown is no longer known.
     std::string message = describe_current_exception();
     write_failure_report(message, declaration(descriptor));
-    return {EntryEnding::Kind::RaisedFailure, std::move(message)};
+    record.add({std::move(message), declaration(descriptor)}, FailureFate::EndedCheck);
+    return {EntryEnding::Kind::Failed, {}};
   }
-}
-
-// Passed, or failed with a note when the reason is not in a failure report.
-CheckOutcome judge(const ShouldFail& should_fail, const EntryEnding& ending) {
-  using Kind = EntryEnding::Kind;
-  const auto failed = [](std::string text) {
-    return CheckOutcome{CheckOutcome::Kind::Failed, std::move(text)};
-  };
-  // It does not apply here, whatever it was expected to do.
-  if (ending.kind == Kind::Skipped) return {CheckOutcome::Kind::Ignored, ending.text};
-  switch (should_fail.mode) {
-    case ShouldFail::Mode::No:
-      switch (ending.kind) {
-        case Kind::Returned:
-          return {};
-        case Kind::ReturnedError:
-          return failed(ending.text);
-        case Kind::RaisedFailure:
-          return failed({});
-        case Kind::CaughtFailure:
-          return failed("a check failure was raised at " + ending.raised +
-                        " and caught: " + ending.text);
-        case Kind::Skipped:
-          break;  // judged above
-      }
-      break;
-    case ShouldFail::Mode::Yes:
-      if (ending.kind == Kind::RaisedFailure || ending.kind == Kind::CaughtFailure) return {};
-      return failed("check did not fail as expected");
-    case ShouldFail::Mode::YesWithExpectedText:
-      if (ending.kind != Kind::RaisedFailure && ending.kind != Kind::CaughtFailure) {
-        return failed("check did not fail as expected");
-      }
-      if (ending.text.find(should_fail.expected_text) != std::string::npos) return {};
-      return failed("failure message did not contain the expected text `" +
-                    std::string(should_fail.expected_text) + "`");
-  }
-  return failed({});
 }
 
 CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
@@ -118,14 +57,6 @@ CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
     completed.captured += "note: " + completed.outcome.text;
   }
   return completed;
-}
-
-// A failure a helper raised while the check ran fails the check as one
-// raised on its own thread would.
-EntryEnding with_helper_failure(EntryEnding ending, const std::optional<std::string>& failure) {
-  using Kind = EntryEnding::Kind;
-  if (!failure || (ending.kind != Kind::Returned && ending.kind != Kind::Skipped)) return ending;
-  return {EntryEnding::Kind::RaisedFailure, *failure, {}};
 }
 
 // In a child the check forked, the check's end is the child's: the status a
@@ -168,34 +99,36 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
     context->end();
     return complete(check, {}, buffer, started);
   }
-  EntryEnding ending{EntryEnding::Kind::Returned, {}};
+  FailureRecord& record = context->record;
+  EntryEnding ending;
   try {
     const RunningCheck running(check.descriptor->name);
     const CaptureScope scope(buffer);
     const CheckContextScope in_check(context);
-    const FailureWatch watch;
-    ending = with_caught_failure(
-        with_recorded_failure(call_entry(*check.descriptor), watch.first_recorded()),
-        watch.first_raised());
+    const FailureWatch watch(record);
+    ending = call_entry(*check.descriptor, record);
   } catch (...) {
     if (!handling_thread_exit()) throw;
     // The check's thread is ending (pthread_exit): its result leaves first.
+    const std::string message = thread_exit_message(check.descriptor->name, false);
     {
       const CaptureScope scope(buffer);
-      write_failure_report(thread_exit_message(check.descriptor->name, false),
-                           declaration(*check.descriptor));
+      write_failure_report(message, declaration(*check.descriptor));
     }
-    if (!forked_before && in_forked_child()) end_forked_child({CheckOutcome::Kind::Failed, {}});
+    record.add({message, declaration(*check.descriptor)}, FailureFate::EndedCheck);
+    const CheckOutcome outcome = check_verdict(check.descriptor->should_fail,
+                                               {EntryEnding::Kind::ThreadExited, {}},
+                                               record.failures());
+    if (!forked_before && in_forked_child()) end_forked_child(outcome);
     context->end();
     std::fflush(stdout);
-    if (deliver_before_thread_exit) {
-      deliver_before_thread_exit(
-          complete(check, {CheckOutcome::Kind::Failed, {}}, buffer, started));
-    }
+    if (deliver_before_thread_exit) deliver_before_thread_exit(complete(check, outcome, buffer, started));
     throw;
   }
-  ending = with_helper_failure(std::move(ending), context->end());
-  const CheckOutcome outcome = judge(check.descriptor->should_fail, ending);
+  // Helpers add to the record until the check has ended.
+  context->end();
+  const CheckOutcome outcome =
+      check_verdict(check.descriptor->should_fail, ending, record.failures());
   if (!forked_before && in_forked_child()) end_forked_child(outcome);
   // What the check printed with C stdio comes before its result line.
   std::fflush(stdout);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tov/source_location.hpp"
+
+namespace tov {
+
+// A check failure: its message and where it was raised.
+struct RaisedFailure {
+  std::string message;
+  SourceLocation location;
+};
+
+// What became of a failure a check's record holds.
+enum class FailureFate : std::uint8_t {
+  Raised,      // thrown on the check's thread and not seen since: caught by the check's own code
+  EndedCheck,  // left the check's entry function, or ended its thread
+  WentOn,      // recorded by an expectation, the check going on
+  OnHelper,    // raised on a helper thread while the check ran
+};
+
+struct RecordedFailure {
+  RaisedFailure failure;
+  FailureFate fate;
+};
+
+// Every failure of one check in the order raised, its own thread's and its
+// helpers', each with what became of it: the check's verdict is read from
+// here. Raising adds a failure, as does an expectation that does not hold.
+class FailureRecord {
+ public:
+  void add(RaisedFailure failure, FailureFate fate);
+  // The failure being handled, the last one raised and not seen since, now
+  // has `fate`; false when that is not `failure` (it was thrown by hand, or
+  // expected by check_raises_failure), which is then not in the record.
+  bool settle(const RaisedFailure& failure, FailureFate fate);
+  std::vector<RecordedFailure> failures() const;
+
+ private:
+  mutable std::mutex mutex_;  // helpers add beside the check's thread
+  std::vector<RecordedFailure> failures_;
+};
+
+// The first of `failures` with `fate`.
+std::optional<RaisedFailure> first_with(const std::vector<RecordedFailure>& failures,
+                                        FailureFate fate);
+
+}  // namespace tov
