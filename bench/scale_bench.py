@@ -27,7 +27,7 @@ from 1,000 to 2,000 checks, one thread.
 
 Goals: the runner's default mode within 1.1x the floor in wall and CPU time
 at 10,000 checks and above, and within 6,000 instructions per check of it;
-reused workers faster than GoogleTest in wall time there; the runner within
+reused workers with 2 threads below 0.75x GoogleTest's wall time there; the runner within
 1.1x the floor with checks that work; 2 threads no slower than 1 under
 load. It ends with "goals met" or names those missed."""
 
@@ -41,6 +41,8 @@ import tempfile
 import time
 
 FLOOR_RATIO_GOAL = 1.1
+# Reused workers against GoogleTest, wall time, 2 threads.
+REUSED_GOAL = 0.75
 INSTRUCTIONS_GOAL = 6000
 GOAL_COUNTS = (10000, 100000)
 # Checks that work a while: each such length runs in as many checks as make
@@ -73,7 +75,11 @@ def cases(build, baseline):
     if baseline:
         other = os.path.join(baseline, "bench", "scale_runner")
         listed += [Case("baseline, 1 thread", [other, "--test-threads", "1"], {}, 1),
-                   Case("baseline, 2 threads", [other, "--test-threads", "2"], {}, 2)]
+                   Case("baseline, 2 threads", [other, "--test-threads", "2"], {}, 2),
+                   Case("baseline reused, 1 thread", [other, "--test-threads", "1"],
+                        {"SCALE_REUSE_WORKERS": "1"}, 1),
+                   Case("baseline reused, 2 threads", [other, "--test-threads", "2"],
+                        {"SCALE_REUSE_WORKERS": "1"}, 2)]
     return {case.name: case for case in listed}
 
 
@@ -171,7 +177,7 @@ def main():
             ours, floor = medians[f"runner, {suffix}"], medians[f"floor, {suffix}"]
             if ours[0] > FLOOR_RATIO_GOAL * floor[0] or ours[1] > FLOOR_RATIO_GOAL * floor[1]:
                 missed.append(f"runner/floor at {count:,}, {suffix}")
-        if medians["reused, 2 threads"][0] >= medians["GoogleTest"][0]:
+        if medians["reused, 2 threads"][0] >= REUSED_GOAL * medians["GoogleTest"][0]:
             missed.append(f"reused/GoogleTest at {count:,}")
     # Checks with work to do must still spread over the processors.
     for microseconds in WORKING_MICROSECONDS:
@@ -214,7 +220,9 @@ def main():
         # The cost of the second thousand checks, so start-up is left out.
         per_check = {name: (instructions(all_cases[name], 2000) -
                             instructions(all_cases[name], 1000)) / 1000
-                     for name in ("floor, 1 thread", "runner, 1 thread", "reused, 1 thread")}
+                     for name in ("floor, 1 thread", "runner, 1 thread", "reused, 1 thread",
+                                  "baseline, 1 thread", "baseline reused, 1 thread")
+                     if name in all_cases}
         floor = per_check["floor, 1 thread"]
         print("\nuser-space instructions per check (callgrind, checks 1,001 to 2,000, 1 thread)")
         for name, value in per_check.items():

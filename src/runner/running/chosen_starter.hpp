@@ -13,10 +13,13 @@ namespace tov {
 // count and reuse_worker_threads to decide: reused workers when asked for;
 // otherwise a thread per check, started by launchers when more checks than
 // threads run at more than one thread at once, by the runner otherwise.
-// `scheduler_reports_starts` tells whether the scheduler reports each start itself
-// (one at a time, and when the runner starts each thread).
 struct ChosenStarter {
   std::unique_ptr<CheckStarter> starter;
+  // One check at a time: each is announced as it starts, and none is
+  // warned of as running long.
+  bool one_at_a_time;
+  // The scheduler reports each start itself as it hands the check over
+  // (one at a time, and when the runner starts each thread).
   bool scheduler_reports_starts;
 };
 ChosenStarter choose_check_starter(const RunPlan& plan, std::size_t selected,

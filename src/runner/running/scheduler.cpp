@@ -46,19 +46,20 @@ class Scheduler {
         plan_(plan),
         events_(events),
         tally_(tally),
-        channel_(std::make_shared<ResultChannel>(channel_room(plan, selected.size()))),
+        room_(channel_room(plan, selected.size())),
+        channel_(std::make_shared<ResultChannel>(room_)),
+        chosen_(choose_check_starter(plan, selected.size(), channel_)),
         start_reported_(selected.size(), false) {}
 
   void run() {
-    ChosenStarter chosen = choose_check_starter(plan_, selected_.size(), channel_);
-    CheckStarter& starter = *chosen.starter;
+    CheckStarter& starter = *chosen_.starter;
     // Swapped with the channel's buffer, so it needs the same room.
     std::vector<ResultChannel::Message> arrived;
-    arrived.reserve(channel_room(plan_, selected_.size()));
+    arrived.reserve(room_);
     events_.hold();
     while (results_ < selected_.size()) {
       while (next_ < selected_.size() && next_ - results_ < starter.window()) {
-        hand_over(starter, chosen.scheduler_reports_starts);
+        hand_over(starter);
       }
       write_reports();
       if (results_ == selected_.size()) break;
@@ -79,7 +80,7 @@ class Scheduler {
     bool warned = false;
   };
 
-  bool one_at_a_time() const { return plan_.thread_count == 1; }
+  bool one_at_a_time() const { return chosen_.one_at_a_time; }
 
   // Writes what was held, and holds what follows.
   void write_reports() {
@@ -87,11 +88,11 @@ class Scheduler {
     events_.hold();
   }
 
-  void hand_over(CheckStarter& starter, bool scheduler_reports_starts) {
+  void hand_over(CheckStarter& starter) {
     const std::size_t index = next_++;
     const SelectedCheck& check = selected_[index];
     const bool runs = run_checks_ && !check.ignore;
-    if (scheduler_reports_starts) {
+    if (chosen_.scheduler_reports_starts) {
       report_start(index, runs);
       write_reports();
       if (runs) began_.push_back({index, Clock::now()});
@@ -175,7 +176,9 @@ class Scheduler {
   const RunPlan& plan_;
   EventSink& events_;
   RunTally& tally_;
+  const std::size_t room_;
   const std::shared_ptr<ResultChannel> channel_;
+  ChosenStarter chosen_;
   std::vector<bool> start_reported_;
   // Checks that began and have no result yet, in the order they began,
   // which warnings keep; at most the thread count, so a search is short.

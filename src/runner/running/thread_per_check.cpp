@@ -17,8 +17,10 @@ constexpr std::chrono::milliseconds hold_renewed_after{100};
 
 }  // namespace
 
-ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::shared_ptr<ResultChannel> channel)
+ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::shared_ptr<ResultChannel> channel,
+                               bool one_at_a_time)
     : thread_count_(plan.thread_count),
+      one_at_a_time_(one_at_a_time),
       stack_size_(plan.stack_size),
       capture_(plan.capture),
       channel_(std::move(channel)) {
@@ -46,7 +48,7 @@ std::optional<CompletedCheck> ThreadPerCheck::hand_over(const SelectedCheck& che
 // The hold is renewed now and then, after this thread slept unheld for one
 // check, so that the OS may move it meanwhile.
 void ThreadPerCheck::hold_processor_while_waiting() {
-  if (!one_at_a_time()) return;
+  if (!one_at_a_time_) return;
   const auto now = std::chrono::steady_clock::now();
   if (hold_ && hold_->age(now) >= hold_renewed_after) {
     hold_.reset();
@@ -59,7 +61,7 @@ void ThreadPerCheck::hold_processor_while_waiting() {
 // wakes this thread anyway: waiting for the end spares the check's thread a
 // system call.
 void ThreadPerCheck::before_waiting() {
-  if (!one_at_a_time() || running_.empty() || !running_.back().thread) return;
+  if (!one_at_a_time_ || running_.empty() || !running_.back().thread) return;
   running_.back().thread->join();
   running_.back().thread.reset();
 }

@@ -21,7 +21,8 @@ namespace tov {
 // rather than being woken by its result too.
 class ThreadPerCheck final : public CheckStarter {
  public:
-  ThreadPerCheck(const RunPlan& plan, std::shared_ptr<ResultChannel> channel);
+  // `one_at_a_time`: the runner's thread waits beside each check in turn.
+  ThreadPerCheck(const RunPlan& plan, std::shared_ptr<ResultChannel> channel, bool one_at_a_time);
 
   std::size_t window() const override { return thread_count_; }
   std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
@@ -36,10 +37,10 @@ class ThreadPerCheck final : public CheckStarter {
     std::optional<NamedThread> thread;  // none once joined
   };
 
-  bool one_at_a_time() const { return thread_count_ == 1; }
   void hold_processor_while_waiting();
 
   const std::size_t thread_count_;
+  const bool one_at_a_time_;
   const std::size_t stack_size_;
   const bool capture_;
   // Threads share the channel, so one still running when a run ends early
