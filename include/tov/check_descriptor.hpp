@@ -18,6 +18,8 @@ struct ShouldFail {
   std::string_view expected_text;  // for YesWithExpectedText
 };
 
+// A check's category. The runner prints and decides nothing by it; it is
+// the descriptor's for the programs and tools that read descriptors.
 enum class CheckKind : std::uint8_t { Unit = 0, Integration = 1, Documentation = 2, Other = 3 };
 
 // What a check's entry function returns: success, or the text of an error.

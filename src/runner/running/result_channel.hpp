@@ -13,7 +13,8 @@
 
 namespace tov {
 
-// A check began running at `at`, on a thread its starter chose.
+// A check began at `at`: the thread that runs it, or starts its thread
+// next, took it then. Its time limits count from here.
 struct CheckBegan {
   std::chrono::steady_clock::time_point at;
 };
