@@ -39,6 +39,17 @@ class EntryResult {
   std::optional<std::string> error_;
 };
 
+// How a check is expected to end. One that returns is the default; one
+// expected to exit or die by a signal runs in a child process of its own,
+// and passes only when that process ends so, with `output_text`, when set,
+// among what it wrote to its standard output and error.
+struct ExpectedEnd {
+  enum class Mode : std::uint8_t { Returns, Exits, Signalled };
+  Mode mode = Mode::Returns;
+  int number = 0;  // the exit status, or the signal
+  std::string_view output_text;
+};
+
 struct CheckEntry {
   enum class Kind : std::uint8_t { Check, Benchmark };
   Kind kind = Kind::Check;
@@ -60,6 +71,7 @@ struct CheckDescriptor {
   bool build_only = false;
   CheckKind kind = CheckKind::Other;
   CheckEntry entry;
+  ExpectedEnd expected_end;
 
   constexpr bool is_benchmark() const { return entry.kind == CheckEntry::Kind::Benchmark; }
 };

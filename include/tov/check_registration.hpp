@@ -86,9 +86,10 @@ namespace tov {
 
 // What a decoration sets on a check's descriptor.
 struct CheckDecoration {
-  enum class Kind { Ignored, ShouldFail, BuildOnly, CompileFail };
+  enum class Kind { Ignored, ShouldFail, BuildOnly, CompileFail, ExitsWith, KilledBy };
   Kind kind;
-  std::optional<std::string_view> text;  // the reason ignored, the expected failure text
+  std::optional<std::string_view> text;  // the reason ignored, the expected failure or output text
+  int number = 0;                        // the expected exit status or signal
 };
 
 // Not run unless asked for, with the reason the report gives.
@@ -103,6 +104,23 @@ constexpr CheckDecoration should_fail() {
 }
 constexpr CheckDecoration should_fail(std::string_view expected) {
   return {CheckDecoration::Kind::ShouldFail, expected};
+}
+// Passes only by ending its process with exit status `status` (exit(),
+// quick_exit() or _Exit()), having written `output` when given; it runs in
+// a child process of its own.
+constexpr CheckDecoration exits_with(int status) {
+  return {CheckDecoration::Kind::ExitsWith, std::nullopt, status};
+}
+constexpr CheckDecoration exits_with(int status, std::string_view output) {
+  return {CheckDecoration::Kind::ExitsWith, output, status};
+}
+// Passes only by dying of `signal` (SIGABRT, SIGSEGV...), having written
+// `output` when given; it runs in a child process of its own.
+constexpr CheckDecoration killed_by(int signal) {
+  return {CheckDecoration::Kind::KilledBy, std::nullopt, signal};
+}
+constexpr CheckDecoration killed_by(int signal, std::string_view output) {
+  return {CheckDecoration::Kind::KilledBy, output, signal};
 }
 constexpr CheckDecoration build_only() { return {CheckDecoration::Kind::BuildOnly, std::nullopt}; }
 constexpr CheckDecoration compile_fail() {
@@ -159,6 +177,14 @@ consteval CheckDescriptor registered_check(std::string_view name, std::string_vi
             break;
           case CheckDecoration::Kind::CompileFail:
             descriptor.compile_fail = true;
+            break;
+          case CheckDecoration::Kind::ExitsWith:
+          case CheckDecoration::Kind::KilledBy:
+            descriptor.expected_end = {decoration.kind == CheckDecoration::Kind::ExitsWith
+                                           ? ExpectedEnd::Mode::Exits
+                                           : ExpectedEnd::Mode::Signalled,
+                                       decoration.number,
+                                       decoration.text.value_or(std::string_view())};
             break;
         }
       }(decorations),

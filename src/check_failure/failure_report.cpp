@@ -84,6 +84,10 @@ void write_failure_report_to_standard_error(std::string_view message,
 
 bool failure_reported_outside_checks() noexcept { return failed_outside_checks; }
 
+bool failure_report_written() noexcept { return first_report_written; }
+
+void note_failure_report_written() noexcept { first_report_written = true; }
+
 namespace {
 // The message with the context lines under it.
 std::string with_context(std::string_view message) {

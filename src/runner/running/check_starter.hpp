@@ -21,11 +21,11 @@ namespace tov {
 // check's time limits count from its real start.
 //
 // The ways: a thread per check started by the runner (ThreadPerCheck),
-// threads per check started by launchers (CheckLaunchers), and reused
-// workers (WorkerPool); choose_check_starter picks one per run. Starting
-// each check in a child process is one more implementation: the scheduler
-// would then end a check that passes its time limit where it now warns of
-// one running long (Scheduler::act_on_deadlines).
+// threads per check started by launchers (CheckLaunchers), reused workers
+// (WorkerPool), and a child process per check (ChildProcesses), which
+// waits for its checks itself and can end one: the scheduler ends a check
+// that passes its time limit where it warns of one running long
+// (Scheduler::act_on_deadlines). choose_check_starter picks one per run.
 class CheckStarter {
  public:
   virtual ~CheckStarter() = default;
@@ -40,6 +40,18 @@ class CheckStarter {
                                                   bool runs) = 0;
   // Before the scheduler waits for messages.
   virtual void before_waiting() {}
+  // Waits until a check ends or `deadline` passes, and sends the results of
+  // those that ended to the channel; false when the checks' own threads
+  // send their results, and the scheduler waits on the channel itself.
+  virtual bool wait_for_results(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    (void)deadline;
+    return false;
+  }
+  // Whether end() can end a running check.
+  virtual bool ends_checks() const { return false; }
+  // Ends the running check at `index`, which ran out of time; its result
+  // still comes as any other's.
+  virtual void end(std::size_t index) { (void)index; }
   // The check at `index` sent its result; `before_blocking` writes what the
   // scheduler holds, before the starter waits for a thread.
   virtual void finished(std::size_t index, const std::function<void()>& before_blocking) {

@@ -4,6 +4,7 @@
 
 #include "runner/running/check_launchers.hpp"
 #include "runner/running/check_thread.hpp"
+#include "runner/running/child_processes.hpp"
 #include "runner/running/thread_per_check.hpp"
 #include "runner/running/worker_pool.hpp"
 
@@ -12,6 +13,9 @@ namespace tov {
 ChosenStarter choose_check_starter(const RunPlan& plan, std::size_t selected,
                                    const std::shared_ptr<ResultChannel>& channel) {
   const bool one_at_a_time = plan.thread_count == 1;
+  if (plan.isolate_checks) {
+    return {std::make_unique<ChildProcesses>(plan, channel), one_at_a_time, true, true};
+  }
   if (plan.reuse_worker_threads) {
     return {std::make_unique<WorkerPool>(plan, channel, one_at_a_time), one_at_a_time,
             one_at_a_time};

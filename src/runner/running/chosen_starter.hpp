@@ -10,7 +10,8 @@
 namespace tov {
 
 // The starter for this run, the one place that reads the plan's thread
-// count and reuse_worker_threads to decide: reused workers when asked for;
+// count, isolation and reuse_worker_threads to decide: a child process per
+// check when the checks are isolated; reused workers when asked for;
 // otherwise a thread per check, started by launchers when more checks than
 // threads run at more than one thread at once, by the runner otherwise.
 struct ChosenStarter {
@@ -19,8 +20,10 @@ struct ChosenStarter {
   // warned of as running long.
   bool one_at_a_time;
   // The scheduler reports each start itself as it hands the check over
-  // (one at a time, and when the runner starts each thread).
+  // (one at a time, and when the runner starts each thread or process).
   bool scheduler_reports_starts;
+  // Each check in a child process of its own.
+  bool isolated = false;
 };
 ChosenStarter choose_check_starter(const RunPlan& plan, std::size_t selected,
                                    const std::shared_ptr<ResultChannel>& channel);

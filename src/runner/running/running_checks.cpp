@@ -182,6 +182,9 @@ void on_termination(int signal) {
 }  // namespace
 
 RunningCheck::RunningCheck(std::string_view name) : name_(name) {
+  // A check run in a forked child (its own process, or one a check forked)
+  // ends that child as it will: the guard is the run's, in the parent.
+  if (in_forked_child()) return;
   guard_exit_while_checks_run();
   std::lock_guard lock(running().lock);
   if (!running().guarding) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <variant>
 
+#include "runner/running/check_in_child.hpp"
 #include "runner/running/chosen_starter.hpp"
 #include "runner/running/check_thread.hpp"
 #include "runner/running/result_channel.hpp"
@@ -58,7 +59,8 @@ class Scheduler {
     arrived.reserve(room_);
     events_.hold();
     while (results_ < selected_.size()) {
-      while (next_ < selected_.size() && next_ - results_ < starter.window()) {
+      while (next_ < selected_.size() && next_ - results_ < starter.window() &&
+             !waits_for_the_others(next_)) {
         hand_over(starter);
       }
       write_reports();
@@ -78,9 +80,29 @@ class Scheduler {
     std::size_t index;  // the check's place among the selected
     Clock::time_point at;
     bool warned = false;
+    bool ended = false;  // for running out of time
   };
 
   bool one_at_a_time() const { return chosen_.one_at_a_time; }
+
+  bool runs(const SelectedCheck& check) const { return run_checks_ && !check.ignore; }
+
+  // A check expected to end its process, in a run whose checks run in the
+  // runner's process, runs in a child of its own forked by this thread once
+  // no other check runs: a fork copies only the forking thread, and a lock
+  // another check's thread held then would be held in the child for good.
+  bool alone_in_a_child(const SelectedCheck& check) const {
+    return !chosen_.isolated && runs(check) && ends_its_process(check);
+  }
+
+  bool waits_for_the_others(std::size_t index) const {
+    return alone_in_a_child(selected_[index]) && next_ > results_;
+  }
+
+  // Time limits are kept where a running check can be ended.
+  std::optional<std::chrono::nanoseconds> time_limit() const {
+    return chosen_.starter->ends_checks() ? plan_.time_limit : std::nullopt;
+  }
 
   // Writes what was held, and holds what follows.
   void write_reports() {
@@ -91,7 +113,14 @@ class Scheduler {
   void hand_over(CheckStarter& starter) {
     const std::size_t index = next_++;
     const SelectedCheck& check = selected_[index];
-    const bool runs = run_checks_ && !check.ignore;
+    const bool runs = this->runs(check);
+    if (alone_in_a_child(check)) {
+      report_start(index, true);
+      write_reports();
+      finish(starter, index,
+             run_check_in_child(check, plan_.stack_size, plan_.capture, plan_.time_limit));
+      return;
+    }
     if (chosen_.scheduler_reports_starts) {
       report_start(index, runs);
       write_reports();
@@ -108,8 +137,12 @@ class Scheduler {
   // Results a moment apart are taken together when the starter gathers
   // them; a check that began while this thread slept has its deadline a
   // warning's time after that: one from now comes no later.
-  void wait(const CheckStarter& starter, std::vector<ResultChannel::Message>& arrived) {
+  void wait(CheckStarter& starter, std::vector<ResultChannel::Message>& arrived) {
     std::optional<Clock::time_point> deadline = earliest_deadline();
+    if (starter.wait_for_results(deadline)) {
+      channel_->receive(arrived, Clock::now());
+      return;
+    }
     if (const auto gathering = starter.gathering(); gathering.count() > 0) {
       const auto now = Clock::now();
       deadline = std::min(deadline.value_or(Clock::time_point::max()),
@@ -143,29 +176,39 @@ class Scheduler {
     starter.finished(index, [this] { write_reports(); });
   }
 
-  // One at a time, the check's line is open until its result: no warning.
+  // One at a time, the check's line is open until its result: no warning;
+  // a time limit holds all the same.
   std::optional<Clock::time_point> earliest_deadline() const {
-    if (one_at_a_time()) return std::nullopt;
     std::optional<Clock::time_point> earliest;
-    for (const Began& each : began_) {
-      if (each.warned) continue;
-      const auto due = each.at + plan_.long_running_after;
+    const auto sooner = [&earliest](Clock::time_point due) {
       if (!earliest || due < *earliest) earliest = due;
+    };
+    if (const auto limit = time_limit()) {
+      for (const Began& each : began_) {
+        if (!each.ended) sooner(each.at + *limit);
+      }
+    }
+    if (one_at_a_time()) return earliest;
+    for (const Began& each : began_) {
+      if (!each.warned) sooner(each.at + plan_.long_running_after);
     }
     // A check handed over and not begun is looked at again a whole warning
     // time from now, by when it has begun or still waits.
-    if (next_ - results_ > began_.size()) {
-      const auto later = Clock::now() + plan_.long_running_after;
-      if (!earliest || later < *earliest) earliest = later;
-    }
+    if (next_ - results_ > began_.size()) sooner(Clock::now() + plan_.long_running_after);
     return earliest;
   }
 
-  // A check running past its time is warned about.
+  // A check running past its time is warned about (with more than one
+  // thread), and one past its time limit is ended.
   void act_on_deadlines() {
     const auto now = Clock::now();
+    const auto limit = time_limit();
     for (Began& each : began_) {
-      if (each.warned || each.at + plan_.long_running_after > now) continue;
+      if (limit && !each.ended && each.at + *limit <= now) {
+        each.ended = true;
+        chosen_.starter->end(each.index);
+      }
+      if (one_at_a_time() || each.warned || each.at + plan_.long_running_after > now) continue;
       each.warned = true;
       events_.report(CheckRunningLong{selected_[each.index], plan_.long_running_after});
     }

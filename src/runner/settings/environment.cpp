@@ -17,6 +17,8 @@ std::optional<std::string> variable(const char* name) {
 
 RunnerEnvironment read_runner_environment() {
   return {.test_threads = variable("TOV_TEST_THREADS"),
+          .isolation = variable("TOV_TEST_ISOLATION"),
+          .time_limit = variable("TOV_TEST_TIMEOUT"),
           .no_capture = variable("TOV_TEST_NOCAPTURE"),
           .backtrace = variable("TOV_BACKTRACE"),
           .min_stack = variable("TOV_MIN_STACK"),

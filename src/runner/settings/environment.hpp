@@ -9,6 +9,8 @@ namespace tov {
 // valid UTF-8 counts as unset, except for NO_COLOR, whose value is never read.
 struct RunnerEnvironment {
   std::optional<std::string> test_threads;  // TOV_TEST_THREADS
+  std::optional<std::string> isolation;     // TOV_TEST_ISOLATION
+  std::optional<std::string> time_limit;    // TOV_TEST_TIMEOUT
   std::optional<std::string> no_capture;    // TOV_TEST_NOCAPTURE
   std::optional<std::string> backtrace;     // TOV_BACKTRACE
   std::optional<std::string> min_stack;     // TOV_MIN_STACK

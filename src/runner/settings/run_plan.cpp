@@ -24,6 +24,46 @@ std::size_t settle_thread_count(const RunSettings& settings, const RunnerEnviron
   return *parsed;
 }
 
+bool settle_isolation(const RunnerEnvironment& environment, const RunnerTuning& tuning) {
+  if (!environment.isolation) return tuning.isolate_checks;
+  if (*environment.isolation == "process") return true;
+  if (*environment.isolation == "thread") return false;
+  raise_failure("TOV_TEST_ISOLATION is `" + *environment.isolation +
+                "`, should be `process` or `thread`.");
+}
+
+// Seconds, with up to three decimals: "2", "0.5".
+std::optional<std::chrono::milliseconds> parse_seconds(const std::string& text) {
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  if (whole.empty() || fraction.size() > 3 || (point != std::string::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  const auto seconds = parse_count(whole);
+  if (!seconds || *seconds > 1'000'000'000) return std::nullopt;
+  fraction.resize(3, '0');
+  const auto thousandths = parse_count(fraction);
+  if (!thousandths) return std::nullopt;
+  const auto limit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000 + *thousandths));
+  if (limit.count() == 0) return std::nullopt;
+  return limit;
+}
+
+std::optional<std::chrono::nanoseconds> settle_time_limit(const RunnerEnvironment& environment,
+                                                          const RunnerTuning& tuning) {
+  if (environment.time_limit) {
+    const auto limit = parse_seconds(*environment.time_limit);
+    if (!limit) {
+      raise_failure("TOV_TEST_TIMEOUT is `" + *environment.time_limit +
+                    "`, should be a positive number of seconds.");
+    }
+    return *limit;
+  }
+  if (tuning.time_limit.count() > 0) return tuning.time_limit;
+  return std::nullopt;
+}
+
 bool settle_capture(const RunSettings& settings, const RunnerEnvironment& environment) {
   if (settings.capture) return *settings.capture;
   return !environment.no_capture || *environment.no_capture == "0";
@@ -64,6 +104,8 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
     if (const auto description = lookup(environment.term, environment.msyscon)) plan.palette = Palette(*description);
   }
   plan.thread_count = settle_thread_count(settings, environment);
+  plan.isolate_checks = settle_isolation(environment, tuning);
+  plan.time_limit = settle_time_limit(environment, tuning);
   plan.stack_size = worker_stack_size(environment.min_stack, stack_traces_wanted(environment));
   if (settings.shuffle) plan.shuffle_seed = settings.shuffle_seed.value_or(clock_seed);
   return plan;

@@ -23,6 +23,8 @@ struct RunPlan {
   std::optional<std::uint64_t> shuffle_seed;  // when checks start shuffled
   std::chrono::seconds long_running_after{60};  // the build's tuning
   bool reuse_worker_threads = false;  // checks run on a fixed set of workers
+  bool isolate_checks = false;        // each check in a child process
+  std::optional<std::chrono::nanoseconds> time_limit;  // of a check in a child process
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
@@ -43,7 +45,9 @@ using TerminalLookup = std::optional<TerminalDescription> (*)(
 // a seed from the clock (used when shuffling without a seed of its own) and
 // the build's tuning into the run's plan. The terminal database is consulted through `lookup`,
 // and only when colour is wanted. Raises a check failure when
-// TOV_TEST_THREADS decides the thread count and is not a positive integer.
+// TOV_TEST_THREADS decides the thread count and is not a positive integer,
+// when TOV_TEST_ISOLATION is neither `process` nor `thread`, or when
+// TOV_TEST_TIMEOUT is not a positive number of seconds.
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
                    bool output_is_terminal, std::uint64_t clock_seed,
                    const RunnerTuning& tuning = {},

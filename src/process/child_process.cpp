@@ -1,0 +1,263 @@
+#include "process/child_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "process/child_groups.hpp"
+
+namespace tov {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the end of a child is looked for when the system has no
+// descriptor that tells of it (pidfd, Linux 5.3 and later).
+constexpr std::chrono::milliseconds end_looked_for_every{10};
+// How long what is left of a child's pipes is read once its whole process
+// group was killed: only a process that left the group can still hold them.
+constexpr std::chrono::milliseconds drained_within{1000};
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~Descriptor() { reset(); }
+
+  int get() const noexcept { return fd_; }
+  bool open() const noexcept { return fd_ >= 0; }
+  int release() noexcept { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Descriptor read;
+  Descriptor write;
+};
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+Expected<Pipe, std::error_code> make_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return Unexpected(last_error());
+  return Pipe{Descriptor(ends[0]), Descriptor(ends[1])};
+}
+
+// In the child, before `body`: a process group of its own, gone with the
+// thread that watches it, its output into the pipe.
+[[noreturn]] void become_child(pid_t parent, Pipe* output, Pipe& report,
+                               const std::function<int(int)>& body) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);  // the parent died before the prctl
+  if (output != nullptr) {
+    ::dup2(output->write.get(), STDOUT_FILENO);
+    ::dup2(output->write.get(), STDERR_FILENO);
+    output->write.reset();
+    output->read.reset();
+  }
+  report.read.reset();
+  const int status = body(report.write.get());
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+// Reads what is waiting on `fd` into `into`; closes it at its end.
+void read_some(Descriptor& fd, std::string& into) {
+  char buffer[65536];
+  const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+  if (got > 0) {
+    into.append(buffer, static_cast<std::size_t>(got));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    fd.reset();
+  }
+}
+
+int poll_until(std::vector<pollfd>& fds, std::optional<Clock::time_point> deadline,
+               bool look_now_and_then) {
+  int wait = -1;
+  if (deadline) {
+    const auto left = *deadline - Clock::now();
+    wait = left <= Clock::duration::zero()
+               ? 0
+               : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+  }
+  if (look_now_and_then && (wait < 0 || wait > end_looked_for_every.count())) {
+    wait = static_cast<int>(end_looked_for_every.count());
+  }
+  return ::poll(fds.data(), static_cast<nfds_t>(fds.size()), wait);
+}
+
+}  // namespace
+
+struct ChildProcess::State {
+  pid_t pid = 0;
+  ChildGroup group;
+  Descriptor output;
+  Descriptor report;
+  Descriptor end;  // the pidfd, readable once the child has ended
+  ChildRun run;
+  Clock::time_point started;
+  std::optional<Clock::duration> ran;  // until its end was seen
+  bool out_of_time = false;
+  bool reaped = false;
+
+  State(pid_t child, Clock::time_point at) : pid(child), group(child), started(at) {}
+};
+
+Expected<ChildProcess, std::error_code> ChildProcess::start(
+    const std::function<int(int report)>& body, bool capture) {
+  auto report = make_pipe();
+  if (!report) return Unexpected(report.error());
+  std::optional<Pipe> output;
+  if (capture) {
+    auto made = make_pipe();
+    if (!made) return Unexpected(made.error());
+    output.emplace(std::move(*made));
+  }
+  // What C stdio holds now would be written again by the child.
+  std::fflush(stdout);
+  const pid_t parent = ::getpid();
+  const auto started = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) return Unexpected(last_error());
+  if (pid == 0) become_child(parent, output ? &*output : nullptr, *report, body);
+  // Either side may make the group first; killing it needs it made.
+  ::setpgid(pid, pid);
+  auto state = std::make_unique<State>(pid, started);
+  state->report = std::move(report->read);
+  if (output) state->output = std::move(output->read);
+  state->end.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  return ChildProcess(std::move(state));
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<State> state) noexcept : state_(std::move(state)) {}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
+
+ChildProcess::~ChildProcess() {
+  if (!state_ || state_->reaped) return;
+  ::kill(-state_->pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void ChildProcess::watch(std::vector<pollfd>& fds) const {
+  for (const Descriptor* fd : {&state_->output, &state_->report, &state_->end}) {
+    if (fd->open()) fds.push_back({fd->get(), POLLIN, 0});
+  }
+}
+
+void ChildProcess::take(const pollfd& ready) {
+  if (ready.revents == 0) return;
+  if (ready.fd == state_->output.get()) read_some(state_->output, state_->run.output);
+  if (ready.fd == state_->report.get()) read_some(state_->report, state_->run.report);
+}
+
+bool ChildProcess::end_is_watched() const noexcept { return state_->end.open(); }
+
+bool ChildProcess::ended() {
+  if (state_->ran) return true;
+  siginfo_t info{};
+  const bool has_ended =
+      ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == state_->pid;
+  if (has_ended) state_->ran = Clock::now() - state_->started;
+  return has_ended;
+}
+
+void ChildProcess::kill_for_time() {
+  state_->out_of_time = true;
+  ::kill(-state_->pid, SIGKILL);
+}
+
+ChildRun ChildProcess::finish() {
+  State& state = *state_;
+  // The whole group goes, killed while the child is a zombie at the least,
+  // so that the group's number cannot have passed to another.
+  ::kill(-state.pid, SIGKILL);
+  const auto until = Clock::now() + drained_within;
+  while (state.output.open() || state.report.open()) {
+    std::vector<pollfd> fds;
+    for (Descriptor* fd : {&state.output, &state.report}) {
+      if (fd->open()) fds.push_back({fd->get(), POLLIN, 0});
+    }
+    if (poll_until(fds, until, false) <= 0) break;
+    for (const pollfd& ready : fds) take(ready);
+  }
+  int status = 0;
+  while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  state.reaped = true;
+  ChildRun run = std::move(state.run);
+  run.ran = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      state.ran.value_or(Clock::now() - state.started));
+  if (state.out_of_time) {
+    run.ending = {ChildEnding::Kind::OutOfTime, 0};
+  } else if (WIFSIGNALED(status)) {
+    run.ending = {ChildEnding::Kind::Signalled, WTERMSIG(status)};
+  } else {
+    run.ending = {ChildEnding::Kind::Exited, WEXITSTATUS(status)};
+  }
+  return run;
+}
+
+void wait_for_children(std::vector<ChildProcess*>& children,
+                       std::optional<std::chrono::steady_clock::time_point> deadline) {
+  std::vector<pollfd> fds;
+  bool look_now_and_then = false;
+  for (ChildProcess* child : children) {
+    child->watch(fds);
+    look_now_and_then = look_now_and_then || !child->end_is_watched();
+  }
+  if (poll_until(fds, deadline, look_now_and_then) <= 0) return;
+  for (const pollfd& ready : fds) {
+    for (ChildProcess* child : children) child->take(ready);
+  }
+}
+
+Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int report)>& body,
+                                                 bool capture,
+                                                 std::optional<std::chrono::nanoseconds> time_limit) {
+  auto child = ChildProcess::start(body, capture);
+  if (!child) return Unexpected(child.error());
+  std::optional<Clock::time_point> deadline;
+  if (time_limit) deadline = Clock::now() + *time_limit;
+  std::vector<ChildProcess*> children{&*child};
+  while (!child->ended()) {
+    if (deadline && Clock::now() >= *deadline) {
+      child->kill_for_time();
+      deadline.reset();
+    }
+    wait_for_children(children, deadline);
+  }
+  return child->finish();
+}
+
+std::string signal_name(int signal) {
+  if (const char* abbreviation = ::sigabbrev_np(signal)) return std::string("SIG") + abbreviation;
+  return std::to_string(signal);
+}
+
+}  // namespace tov

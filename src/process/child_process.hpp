@@ -1,0 +1,87 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "text/expected.hpp"
+
+namespace tov {
+
+// How a child process ended.
+struct ChildEnding {
+  enum class Kind { Exited, Signalled, OutOfTime };
+  Kind kind = Kind::Exited;
+  int number = 0;  // the exit status, or the signal
+};
+
+// What a child wrote and how it ended.
+struct ChildRun {
+  std::string output;  // its standard output and error, in the order written
+  std::string report;  // what it wrote to its report descriptor
+  ChildEnding ending;
+  std::chrono::nanoseconds ran{0};
+};
+
+// A child process that runs a body and is watched as it runs. It leads a
+// process group of its own and is killed when the thread that started it
+// dies; its output and its report are read as they come, so that a full
+// pipe never stalls it. One that is dropped while it runs is killed with
+// its group and reaped.
+class ChildProcess {
+ public:
+  // Forks a child that calls `body` with the descriptor of its report, then
+  // ends with the status `body` returns. With `capture`, its standard output
+  // and error go to one pipe; otherwise they are the parent's. Returns the
+  // system's error when the child or its pipes could not be made.
+  static Expected<ChildProcess, std::error_code> start(const std::function<int(int report)>& body,
+                                                       bool capture);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ~ChildProcess();
+
+  // The descriptors to watch: its pipes while open, and the one that tells
+  // of its end.
+  void watch(std::vector<pollfd>& fds) const;
+  // Takes what `ready` says is waiting, if it is one of this child's.
+  void take(const pollfd& ready);
+  // Whether its end can be seen by a descriptor; if not, ended() is asked
+  // now and then.
+  bool end_is_watched() const noexcept;
+  // Whether the child has ended (it is not yet reaped).
+  bool ended();
+  // Kills the child with its whole group: its time ran out.
+  void kill_for_time();
+  // Once it ended: kills what is left of its group, reads the rest of its
+  // pipes and reaps it.
+  ChildRun finish();
+
+ private:
+  struct State;
+  explicit ChildProcess(std::unique_ptr<State> state) noexcept;
+
+  std::unique_ptr<State> state_;
+};
+
+// Runs `body` in a child until it ends or `time_limit` passes, when it is
+// killed with its group.
+Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int report)>& body,
+                                                 bool capture,
+                                                 std::optional<std::chrono::nanoseconds> time_limit);
+
+// Waits until one of `children` has something to take or has ended, or
+// until `deadline`, and takes what is waiting.
+void wait_for_children(std::vector<ChildProcess*>& children,
+                       std::optional<std::chrono::steady_clock::time_point> deadline);
+
+// "SIGSEGV" for SIGSEGV: the signal's name as C names it, or its number.
+std::string signal_name(int signal);
+
+}  // namespace tov

@@ -1,0 +1,170 @@
+#include "runner/running/check_in_child.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "check_failure/failure_report.hpp"
+#include "check_failure/failure_status.hpp"
+#include "process/named_thread.hpp"
+#include "process/raw_output.hpp"
+#include "process/stack_overflow.hpp"
+#include "runner/runner_error.hpp"
+#include "runner/running/check_invocation.hpp"
+
+namespace tov {
+namespace {
+
+// What the child tells the parent once its check returned: the outcome's
+// kind, whether it wrote a failure report, and the outcome's text.
+constexpr char passed = 'P', failed = 'F', ignored = 'I';
+
+char kind_letter(CheckOutcome::Kind kind) {
+  switch (kind) {
+    case CheckOutcome::Kind::Passed:
+      return passed;
+    case CheckOutcome::Kind::Failed:
+      return failed;
+    case CheckOutcome::Kind::Ignored:
+      return ignored;
+  }
+  return failed;
+}
+
+std::optional<CheckOutcome> returned_outcome(const std::string& report) {
+  if (report.size() < 2) return std::nullopt;
+  const char letter = report[0];
+  const auto kind = letter == passed    ? CheckOutcome::Kind::Passed
+                    : letter == ignored ? CheckOutcome::Kind::Ignored
+                                        : CheckOutcome::Kind::Failed;
+  return CheckOutcome{kind, report.substr(2)};
+}
+
+// In the child: the check on a thread of its own, as in the runner, and its
+// result for the parent. Capture is at the child's descriptors.
+int run_for_parent(const SelectedCheck& check, std::size_t stack_size, int report) {
+  std::optional<CompletedCheck> completed;
+  const auto keep = [&](CompletedCheck result) { completed = std::move(result); };
+  auto thread = NamedThread::start(check.descriptor->name, stack_size, [&] {
+    keep(invoke_check(check, prepare_check(check, false), keep));
+  });
+  if (thread) {
+    thread->join();
+  } else {
+    NamedThread::rename_current(check.descriptor->name);
+    const StackOverflowGuard guard;
+    keep(invoke_check(check, prepare_check(check, false), keep));
+  }
+  if (!completed) return failure_status;
+  std::string record{kind_letter(completed->outcome.kind), failure_report_written() ? '1' : '0'};
+  record += completed->outcome.text;
+  return write_all(report, record) ? 0 : failure_status;
+}
+
+// "2 s", "0.5 s".
+std::string seconds_of(std::chrono::nanoseconds limit) {
+  const auto thousandths = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+  std::string text = std::to_string(thousandths / 1000);
+  if (const auto rest = thousandths % 1000; rest != 0) {
+    std::string fraction = std::to_string(rest);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+// How the child's process ended, after "its process ".
+std::string process_ending(const ChildEnding& ending) {
+  if (ending.kind == ChildEnding::Kind::Signalled) {
+    return "was killed by signal " + std::to_string(ending.number) + " (" +
+           signal_name(ending.number) + ")";
+  }
+  return "exited with status " + std::to_string(ending.number);
+}
+
+std::string expected_ending(const ExpectedEnd& expected) {
+  std::string text = expected.mode == ExpectedEnd::Mode::Exits
+                         ? "to exit with status " + std::to_string(expected.number)
+                         : "to be killed by signal " + std::to_string(expected.number) + " (" +
+                               signal_name(expected.number) + ")";
+  if (!expected.output_text.empty()) {
+    text.append(", writing `").append(expected.output_text).append("`");
+  }
+  return text;
+}
+
+CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
+                        std::optional<std::chrono::nanoseconds> time_limit) {
+  const auto failed_with = [](std::string note) {
+    return CheckOutcome{CheckOutcome::Kind::Failed, std::move(note)};
+  };
+  if (run.ending.kind == ChildEnding::Kind::OutOfTime) {
+    return failed_with("the check ran out of time: still running after " +
+                       seconds_of(time_limit.value_or(run.ran)) + ", it was killed");
+  }
+  const std::optional<CheckOutcome> returned = returned_outcome(run.report);
+  const ExpectedEnd& expected = check.descriptor->expected_end;
+  if (expected.mode == ExpectedEnd::Mode::Returns) {
+    if (!returned) return failed_with("the check's process " + process_ending(run.ending));
+    if (run.ending.kind != ChildEnding::Kind::Exited || run.ending.number != 0) {
+      return failed_with("the check returned, then its process " + process_ending(run.ending));
+    }
+    return *returned;
+  }
+  const auto way = expected.mode == ExpectedEnd::Mode::Exits ? ChildEnding::Kind::Exited
+                                                              : ChildEnding::Kind::Signalled;
+  const bool ended_so = !returned && run.ending.kind == way && run.ending.number == expected.number;
+  const bool wrote = run.output.find(expected.output_text) != std::string::npos;
+  if (ended_so && wrote) return {};
+  const std::string how = ended_so   ? "it did not write it"
+                          : returned ? "it returned"
+                                     : "its process " + process_ending(run.ending);
+  return failed_with("expected the check's process " + expected_ending(expected) + "; " + how);
+}
+
+}  // namespace
+
+bool ends_its_process(const SelectedCheck& check) {
+  return check.descriptor->expected_end.mode != ExpectedEnd::Mode::Returns;
+}
+
+namespace {
+
+[[noreturn]] void refused(const SelectedCheck& check, std::error_code error) {
+  throw RunnerError("could not start a process to run test `" +
+                    std::string(check.descriptor->name) + "`: " + describe_system_error(error));
+}
+
+}  // namespace
+
+ChildProcess start_check_in_child(const SelectedCheck& check, std::size_t stack_size,
+                                  bool capture) {
+  auto child = ChildProcess::start(
+      [&check, stack_size](int report) { return run_for_parent(check, stack_size, report); },
+      capture);
+  if (!child) refused(check, child.error());
+  return std::move(*child);
+}
+
+CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
+                           std::optional<std::chrono::nanoseconds> time_limit) {
+  if (run.report.size() >= 2 && run.report[1] == '1') note_failure_report_written();
+  CompletedCheck completed{check, outcome_of(check, run, time_limit), run.output, run.ran};
+  // A reason no failure report gives ends the captured output as a note.
+  if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
+    completed.captured += "note: " + completed.outcome.text;
+  }
+  return completed;
+}
+
+CompletedCheck run_check_in_child(const SelectedCheck& check, std::size_t stack_size,
+                                  bool capture, std::optional<std::chrono::nanoseconds> time_limit) {
+  const auto run = run_in_child(
+      [&check, stack_size](int report) { return run_for_parent(check, stack_size, report); },
+      capture, time_limit);
+  if (!run) refused(check, run.error());
+  return judge_child(check, *run, time_limit);
+}
+
+}  // namespace tov

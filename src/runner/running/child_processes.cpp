@@ -1,0 +1,51 @@
+#include "runner/running/child_processes.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "runner/running/check_in_child.hpp"
+#include "runner/running/check_invocation.hpp"
+
+namespace tov {
+
+ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel)
+    : thread_count_(plan.thread_count),
+      stack_size_(plan.stack_size),
+      capture_(plan.capture),
+      time_limit_(plan.time_limit),
+      channel_(std::move(channel)) {}
+
+std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
+                                                        std::size_t index, bool runs) {
+  if (!runs) return ignored_result(check);
+  children_.emplace_back(check, index, start_check_in_child(check, stack_size_, capture_));
+  return std::nullopt;
+}
+
+bool ChildProcesses::wait_for_results(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  std::vector<ChildProcess*> watched;
+  for (Child& child : children_) watched.push_back(&child.process);
+  if (!watched.empty()) wait_for_children(watched, deadline);
+  for (auto child = children_.begin(); child != children_.end();) {
+    if (!child->process.ended()) {
+      ++child;
+      continue;
+    }
+    channel_->note({child->index, judge_child(child->check, child->process.finish(),
+                                              child->out_of_time ? time_limit_ : std::nullopt)});
+    child = children_.erase(child);
+  }
+  return true;
+}
+
+void ChildProcesses::end(std::size_t index) {
+  const auto child = std::find_if(children_.begin(), children_.end(),
+                                  [index](const Child& each) { return each.index == index; });
+  if (child == children_.end()) return;
+  child->out_of_time = true;
+  child->process.kill_for_time();
+}
+
+}  // namespace tov

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <optional>
+
+#include "process/child_process.hpp"
+#include "runner/running/check_starter.hpp"
+#include "runner/running/running_checks.hpp"
+#include "runner/settings/run_plan.hpp"
+
+namespace tov {
+
+// Each check in a child process of its own, forked by the runner's thread,
+// as many at once as the thread count: the runner stays the runner, and a
+// check that crashes, exits or hangs fails alone. Everything a child writes
+// to its standard output and error is its check's captured output (with
+// capture off it is the runner's own output), and how the child ends is
+// its check's result. The runner starts no thread of its own for them, so
+// that each fork copies a process whose only thread is the runner's.
+class ChildProcesses final : public CheckStarter {
+ public:
+  ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel);
+  // Children still running are killed with their groups, and reaped.
+  ~ChildProcesses() override = default;
+
+  std::size_t window() const override { return thread_count_; }
+  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
+                                          bool runs) override;
+  bool wait_for_results(std::optional<std::chrono::steady_clock::time_point> deadline) override;
+  bool ends_checks() const override { return true; }
+  void end(std::size_t index) override;
+  void finish() override {}
+
+ private:
+  struct Child {
+    Child(const SelectedCheck& selected, std::size_t at, ChildProcess child)
+        : check(selected), index(at), process(std::move(child)), running(check.descriptor->name) {}
+
+    SelectedCheck check;
+    std::size_t index;
+    ChildProcess process;
+    RunningCheck running;  // named in the runner's exit guard and SIGTERM notice
+    bool out_of_time = false;
+  };
+
+  const std::size_t thread_count_;
+  const std::size_t stack_size_;
+  const bool capture_;
+  const std::optional<std::chrono::nanoseconds> time_limit_;
+  const std::shared_ptr<ResultChannel> channel_;
+  std::list<Child> children_;  // a RunningCheck stays where it is made
+};
+
+}  // namespace tov
