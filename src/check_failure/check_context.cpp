@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "process/forked_child.hpp"
 #include "process/thread_scope.hpp"
 
 namespace tov {
@@ -20,6 +21,9 @@ CheckContextHandle helper_check_context() noexcept {
   const CheckContextScope* const scope = Scopes::innermost();
   return scope && scope->helper_ ? scope->context_ : nullptr;
 }
+
+CheckContext::CheckContext(std::string_view check_name)
+    : name(check_name), made_after_forks(forks_behind()) {}
 
 void CheckContext::end() {
   std::lock_guard lock(mutex);

@@ -15,7 +15,7 @@ namespace tov {
 // raised on a helper fails the check while it runs, and is a failure
 // outside any check once it has ended.
 struct CheckContext {
-  explicit CheckContext(std::string_view check_name) : name(check_name) {}
+  explicit CheckContext(std::string_view check_name);
 
   // Ends the check: from now on a helper's failure is not the check's.
   void end();
@@ -27,6 +27,9 @@ struct CheckContext {
   std::mutex mutex;
   bool ended = false;
   FailureRecord record;
+  // The process's forks_behind() where it was made: a fork since copied it
+  // with its lock, which a thread the copy does not have may hold.
+  unsigned made_after_forks;
 };
 
 using CheckContextHandle = std::shared_ptr<CheckContext>;

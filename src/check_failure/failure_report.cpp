@@ -105,9 +105,11 @@ void write_failure_report(std::string_view raised, const SourceLocation& locatio
   // A helper's report and its check's end never cross: the report lands in
   // the check's output, or comes after the check's end as one of its own.
   std::unique_lock<std::mutex> check_lock;
-  // In a forked child the failure is the child's own, and the check's lock
-  // may be held by a thread the child does not have.
-  const CheckContextHandle check = in_forked_child() ? nullptr : helper_check_context();
+  // In a child forked since the check began the failure is the child's
+  // own, and the check's lock may be held by a thread the child does not
+  // have; a check run in a child of its own has its context made there.
+  CheckContextHandle check = helper_check_context();
+  if (check && check->made_after_forks != forks_behind()) check = nullptr;
   if (check) {
     check_lock = std::unique_lock(check->mutex);
     if (check->ended) {

@@ -14,4 +14,8 @@ void watch_for_forks();
 // load of one flag, cheap enough for every write of a captured stream.
 bool in_forked_child() noexcept;
 
+// How many forks stand between the first process and this one: state made
+// at one count and read at another was copied by a fork.
+unsigned forks_behind() noexcept;
+
 }  // namespace tov

@@ -106,7 +106,10 @@ CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
   const std::optional<CheckOutcome> returned = returned_outcome(run.report);
   const ExpectedEnd& expected = check.descriptor->expected_end;
   if (expected.mode == ExpectedEnd::Mode::Returns) {
-    if (!returned) return failed_with("the check's process " + process_ending(run.ending));
+    if (!returned) {
+      return failed_with("the check's process " + process_ending(run.ending) +
+                         " before the check returned");
+    }
     if (run.ending.kind != ChildEnding::Kind::Exited || run.ending.number != 0) {
       return failed_with("the check returned, then its process " + process_ending(run.ending));
     }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "process/child_groups.hpp"
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
 #include "runner/runner_error.hpp"
@@ -158,6 +159,8 @@ void write_termination_notice(int signal) noexcept {
   }
   state.lock.release();
   write_best_effort(standard_error_fd, line.finished());
+  // Checks in child processes, and what they started, end with the run.
+  kill_child_groups();
   // The disposition is the default again (SA_RESETHAND): the signal, pending
   // until the handler returns, ends the process as it would have.
   raise(signal);
@@ -169,7 +172,7 @@ void on_termination(int signal) {
   // pending until the handler returns, ends it. Its process id tells, since
   // the signal may come before the fork has marked the child as forked.
   const pid_t owner = running().owner;
-  if (owner != 0 && owner != ::getpid()) {
+  if (in_forked_child() || (owner != 0 && owner != ::getpid())) {
     // Back to the default explicitly: a sanitizer's own handler may stand
     // between the signal and SA_RESETHAND.
     std::signal(signal, SIG_DFL);

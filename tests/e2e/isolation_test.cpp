@@ -1,0 +1,320 @@
+// Checks in child processes of their own (TOV_TEST_ISOLATION=process): how
+// each child ends is its check's result and the run goes on; a report is
+// the in-process one apart from thread ids; everything a child writes is
+// its captured output; a time limit kills a check with what it started;
+// nothing a check started outlives the run; a check expected to end its
+// process passes only by ending so, in any run; bad settings and a refused
+// fork end the run with status 101.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "e2e/programs.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tov::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers report a stack overflow themselves.
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+const std::string isolation_fixture = TOV_ISOLATION_FIXTURE;
+const std::string fault_fixture = TOV_FAULT_FIXTURE;
+const std::string failing_fork = TOV_FAILING_FORK;
+
+const std::map<std::string, std::string> isolated{{"TOV_TEST_ISOLATION", "process"}};
+
+std::map<std::string, std::string> with(std::map<std::string, std::string> environment,
+                                        const std::map<std::string, std::string>& more) {
+  environment.insert(more.begin(), more.end());
+  return environment;
+}
+
+ChildResult run_isolation(std::vector<std::string> arguments,
+                          std::map<std::string, std::string> environment = isolated) {
+  return run_child(isolation_fixture, {.arguments = std::move(arguments),
+                                       .environment = std::move(environment),
+                                       .kill_after = 60s});
+}
+
+// Whether a process is gone: ended and reaped, or a zombie nobody reaped.
+bool gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.substr(end_of_name + 2, 1) == "Z";
+}
+
+std::vector<pid_t> pids_in(const std::string& file) {
+  std::vector<pid_t> pids;
+  std::ifstream in(file);
+  for (pid_t pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// Every pid is gone within a second (a killed process takes a moment).
+void expect_all_gone(const std::vector<pid_t>& pids) {
+  ASSERT_FALSE(pids.empty());
+  for (const pid_t pid : pids) {
+    for (int tries = 0; tries < 100 && !gone(pid); ++tries) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived its check";
+  }
+}
+
+std::string failed_with_note(const std::string& name, const std::string& note) {
+  return "---- " + name + " stdout ----\nnote: " + note + "\n";
+}
+
+TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
+  std::vector<std::string> arguments{"--test-threads", "1"};
+  if (sanitized) arguments.insert(arguments.end(), {"--skip", "hostile::overflows_its_stack"});
+  const ChildResult result =
+      run_child(hostile_fixture, {.arguments = arguments,
+                                  .environment = with(isolated, {{"TOV_TEST_TIMEOUT", "1"}}),
+                                  .kill_after = 60s});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_EQ(result.err, "");
+  const std::string out = normalised(result.out);
+  for (const auto& [name, note] : std::vector<std::pair<std::string, std::string>>{
+           {"hostile::calls_exit", "the check's process exited with status 0 before the check returned"},
+           {"hostile::calls_exit_from_helper_thread",
+            "the check's process exited with status 0 before the check returned"},
+           {"hostile::calls_quick_exit",
+            "the check's process exited with status 0 before the check returned"},
+           {"hostile::exits_silently",
+            "the check's process exited with status 0 before the check returned"},
+           {"hostile::raises_segmentation_fault",
+            "the check's process was killed by signal 11 (SIGSEGV) before the check returned"},
+           {"hostile::sleeps", "the check ran out of time: still running after 1 s, it was killed"},
+       }) {
+    EXPECT_NE(out.find("test " + name + " ... FAILED\n"), std::string::npos) << name;
+    EXPECT_NE(out.find(failed_with_note(name, note)), std::string::npos) << name << "\n" << out;
+  }
+  EXPECT_NE(out.find("---- hostile::fails stdout ----\n\nthread 'hostile::fails' (<tid>) panicked at "
+                     "tests/fixture/hostile_checks.cpp:31:47:\nfails as it should\n" +
+                     stack_trace_note + "\n"),
+            std::string::npos)
+      << out;
+  if (!sanitized) {
+    EXPECT_NE(out.find("---- hostile::overflows_its_stack stdout ----\n\nthread "
+                       "'hostile::overflows_its_stack' has overflowed its stack\nfatal runtime "
+                       "error: stack overflow, aborting\nnote: the check's process was killed by "
+                       "signal 6 (SIGABRT) before the check returned\n"),
+              std::string::npos)
+        << out;
+  }
+  // 20,000 lines fill the pipe many times over, and the check passes.
+  EXPECT_NE(out.find("test hostile::passes ... ok\ntest hostile::prints_20000_lines ... ok\n"),
+            std::string::npos);
+  EXPECT_NE(out.find(summary("FAILED", sanitized ? "2 passed; 7 failed; 0 ignored; 0 measured; 1 filtered out"
+                                                 : "2 passed; 8 failed; 0 ignored; 0 measured; 0 filtered out")),
+            std::string::npos)
+      << out;
+}
+
+// What the fault fixture's checks report in the runner's process, they
+// report in children of their own, in every format, at every thread count.
+TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
+  const std::vector<std::string> checks{
+      "faults::fixture_body_fails",  "faults::fixture_passes",   "faults::fixture_set_up_fails",
+      "faults::helper_fails",        "faults::keeps_going_with_context", "faults::passes",
+      "faults::skips_at_run_time",   "faults::only_built"};
+  const std::regex times(R"((exec_time|time)(\\?"?[:=]\\?"?)[0-9.e-]+)");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--test-threads", "1"}, {"--test-threads", "3"},
+        {"-q", "--test-threads", "1"}, {"--format", "json", "--test-threads", "1"},
+        {"--format", "junit", "--test-threads", "1"}}) {
+    std::vector<std::string> arguments = options;
+    arguments.push_back("--exact");
+    arguments.insert(arguments.end(), checks.begin(), checks.end());
+    const auto report = [&](std::map<std::string, std::string> environment) {
+      const ChildResult result = run_child(fault_fixture, {.arguments = arguments,
+                                                           .environment = std::move(environment),
+                                                           .kill_after = 60s});
+      EXPECT_EQ(result.exit_status, failure_status);
+      return std::regex_replace(normalised(result.out), times, "$1$2<time>");
+    };
+    const std::string in_process = report({});
+    SCOPED_TRACE(options.front() + " " + options.back());
+    if (options.back() == "3") {
+      // Lines come as checks end: the same lines, in whatever order. The
+      // stack-trace note goes with a process's first report, and checks
+      // running at once in processes of their own may each have one.
+      const auto sorted_lines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+          if (line + "\n" != stack_trace_note) lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+      };
+      EXPECT_EQ(sorted_lines(report(isolated)), sorted_lines(in_process));
+    } else {
+      EXPECT_EQ(report(isolated), in_process);
+    }
+  }
+}
+
+TEST(Isolation, EverythingAChildWritesIsItsCapturedOutputInOrder) {
+  const ChildResult captured =
+      run_isolation({"--exact", "isolated::writes_through_every_descriptor", "--show-output"});
+  EXPECT_EQ(captured.exit_status, 0);
+  EXPECT_NE(captured.out.find("---- isolated::writes_through_every_descriptor stdout ----\n"
+                              "printf, cout, write(1), write(2), stderr, a program it started\n\n"),
+            std::string::npos)
+      << captured.out;
+  EXPECT_EQ(captured.err, "");
+  // Without capture it is the runner's own output and error.
+  const ChildResult passed_through =
+      run_isolation({"--exact", "isolated::writes_through_every_descriptor", "--no-capture"});
+  EXPECT_EQ(passed_through.exit_status, 0);
+  EXPECT_NE(passed_through.out.find("printf, cout, write(1), a program it started\n"),
+            std::string::npos)
+      << passed_through.out;
+  EXPECT_EQ(passed_through.err, "write(2), stderr, ");
+}
+
+TEST(Isolation, WhatACheckChangesInTheProcessIsUndoneForTheNext) {
+  const std::vector<std::string> arguments{"--test-threads", "1", "--exact", "isolated::counts_calls",
+                                           "isolated::counts_calls_again"};
+  EXPECT_EQ(run_isolation(arguments).exit_status, 0);
+  EXPECT_EQ(run_isolation(arguments, {}).exit_status, failure_status);
+}
+
+class IsolationProcesses : public TemporaryDirectory {};
+
+TEST_F(IsolationProcesses, NothingACheckStartedOutlivesIt) {
+  const std::string pids = path("pids");
+  const auto environment = with(isolated, {{"ISOLATION_PIDS", pids}, {"TOV_TEST_TIMEOUT", "0.5"}});
+  // It returns while a process it started holds its output open.
+  const ChildResult returned =
+      run_isolation({"--exact", "isolated::leaves_a_process_behind"}, environment);
+  EXPECT_EQ(returned.exit_status, 0);
+  EXPECT_LT(returned.elapsed, 10s);
+  // It runs out of time, and goes with what it started.
+  const ChildResult timed_out =
+      run_isolation({"--exact", "isolated::leaves_a_process_and_sleeps"}, environment);
+  EXPECT_EQ(timed_out.exit_status, failure_status);
+  EXPECT_NE(timed_out.out.find(failed_with_note(
+                "isolated::leaves_a_process_and_sleeps",
+                "the check ran out of time: still running after 0.5 s, it was killed")),
+            std::string::npos)
+      << timed_out.out;
+  EXPECT_LT(timed_out.elapsed, 10s);
+  expect_all_gone(pids_in(pids));
+}
+
+TEST_F(IsolationProcesses, ARunnerEndedFromOutsideTakesItsChecksWithIt) {
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const std::string pids = path("pids-" + std::to_string(signal));
+    const ChildResult result = run_child(
+        isolation_fixture,
+        {.arguments = {"--exact", "isolated::ignores_sigterm_and_sleeps"},
+         .environment = with(isolated, {{"ISOLATION_PIDS", pids}}),
+         .kill_after = 60s,
+         .send_signal = ChildRun::Signal{signal, 500ms}});
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_LT(result.elapsed, 10s);
+    if (signal == SIGTERM) {
+      EXPECT_EQ(result.err,
+                "error: terminated while tests were running: isolated::ignores_sigterm_and_sleeps\n");
+    }
+    expect_all_gone(pids_in(pids));
+  }
+}
+
+TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"isolated::aborts_saying_why", "ok"},
+      {"isolated::aborts_without_saying_why", "FAILED"},
+      {"isolated::exits_with_3", "ok"},
+      {"isolated::exits_with_another_status", "FAILED"},
+      {"isolated::returns_instead_of_exiting", "FAILED"},
+  };
+  std::vector<std::string> arguments{"--test-threads", "1", "--exact"};
+  for (const auto& [name, word] : expected) arguments.push_back(name);
+  // Alone in a child of its own in a run in the runner's process, beside
+  // other checks on threads; and as any other in an isolated run.
+  arguments.push_back("isolated::counts_calls");
+  for (const auto& environment : {std::map<std::string, std::string>{}, isolated}) {
+    SCOPED_TRACE(environment.empty() ? "in process" : "isolated");
+    ChildResult result = run_isolation(arguments, environment);
+    result.out = normalised(result.out);
+    EXPECT_EQ(result.exit_status, failure_status);
+    for (const auto& [name, word] : expected) {
+      EXPECT_NE(result.out.find("test " + name + " ... " + word + "\n"), std::string::npos)
+          << name << "\n" << result.out;
+    }
+    EXPECT_NE(result.out.find(failed_with_note(
+                  "isolated::aborts_without_saying_why",
+                  "expected the check's process to be killed by signal 6 (SIGABRT), writing `out "
+                  "of range`; it did not write it")),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(failed_with_note(
+                  "isolated::exits_with_another_status",
+                  "expected the check's process to exit with status 3; its process exited with "
+                  "status 4")),
+              std::string::npos);
+    EXPECT_NE(result.out.find(failed_with_note(
+                  "isolated::returns_instead_of_exiting",
+                  "expected the check's process to exit with status 3; it returned")),
+              std::string::npos);
+    EXPECT_NE(result.out.find(summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 5 filtered out")),
+              std::string::npos)
+        << result.out;
+  }
+}
+
+TEST(Isolation, AForkRefusedEndsTheRunWithAnErrorLine) {
+  const ChildResult result = run_isolation(
+      {"--exact", "isolated::counts_calls"}, with(isolated, {{"LD_PRELOAD", failing_fork}}));
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_EQ(result.err,
+            "error: could not start a process to run test `isolated::counts_calls`: Resource "
+            "temporarily unavailable (os error 11)\n");
+}
+
+TEST(Isolation, ASettingThatIsNotOneIsAFailureOutsideAnyCheck) {
+  for (const auto& [variable, value, should] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"TOV_TEST_ISOLATION", "fork", "should be `process` or `thread`."},
+           {"TOV_TEST_ISOLATION", "", "should be `process` or `thread`."},
+           {"TOV_TEST_TIMEOUT", "0", "should be a positive number of seconds."},
+           {"TOV_TEST_TIMEOUT", "-1", "should be a positive number of seconds."},
+           {"TOV_TEST_TIMEOUT", "1.2345", "should be a positive number of seconds."},
+           {"TOV_TEST_TIMEOUT", "1.", "should be a positive number of seconds."},
+           {"TOV_TEST_TIMEOUT", "ten", "should be a positive number of seconds."},
+       }) {
+    SCOPED_TRACE(variable + "=" + value);
+    const ChildResult result = run_isolation({"--exact", "isolated::counts_calls"}, {{variable, value}});
+    EXPECT_EQ(result.exit_status, failure_status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("panicked at"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(variable + " is `" + value + "`, " + should + "\n"), std::string::npos)
+        << result.err;
+  }
+  // The thread mode is the default's, said aloud.
+  EXPECT_EQ(run_isolation({"--exact", "isolated::counts_calls"}, {{"TOV_TEST_ISOLATION", "thread"}})
+                .exit_status,
+            0);
+}
+
+}  // namespace
+}  // namespace tov::testing
