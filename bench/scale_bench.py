@@ -22,6 +22,10 @@ threads must take no longer than the same run with 1. The floor is left
 out there: its new threads wait behind the loops for whole time slices, so
 that 10,000 checks take it half a minute and more. --baseline adds another
 build's runner (an earlier version, say) to every round, as "baseline".
+Then 1,000 trivial checks in child processes of their own
+(TOV_TEST_ISOLATION=process), 2 at once, beside a bare program that forks
+and reaps as many children, 2 at once, and CTest running the same checks
+one test each (ctest -j2 over the tests tov_discover_checks writes).
 Last, callgrind counts the user-space instructions per check above the floor
 from 1,000 to 2,000 checks, one thread.
 
@@ -29,7 +33,8 @@ Goals: the runner's default mode within 1.1x the floor in wall and CPU time
 at 10,000 checks and above, and within 6,000 instructions per check of it;
 reused workers with 2 threads below 0.75x GoogleTest's wall time there; the runner within
 1.1x the floor with checks that work; 2 threads no slower than 1 under
-load. It ends with "goals met" or names those missed."""
+load; isolated checks within 2x the fork floor and at least 10x faster than
+CTest's one test per check. It ends with "goals met" or names those missed."""
 
 import argparse
 import os
@@ -43,6 +48,11 @@ import time
 FLOOR_RATIO_GOAL = 1.1
 # Reused workers against GoogleTest, wall time, 2 threads.
 REUSED_GOAL = 0.75
+# Isolated checks against the fork floor, and CTest's one test per check
+# against isolated checks, wall time, 2 at once.
+ISOLATED_FLOOR_GOAL = 2.0
+CTEST_GOAL = 10.0
+ISOLATED_COUNT = 1000
 INSTRUCTIONS_GOAL = 6000
 GOAL_COUNTS = (10000, 100000)
 # Checks that work a while: each such length runs in as many checks as make
@@ -57,6 +67,27 @@ class Case:
         self.command = command
         self.environment = environment
         self.threads = threads
+
+
+def isolation_cases(build, directory):
+    """The fork floor, isolated checks and CTest, each 2 at once; CTest's
+    tests are written into `directory` as tov_discover_checks writes them."""
+    bench = os.path.join(build, "bench")
+    runner = os.path.join(bench, "scale_runner")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake",
+                          "TovRunCheckScript.cmake")
+    names = [f"scale::check_{index:06d}" for index in range(ISOLATED_COUNT)]
+    with open(os.path.join(directory, "CTestTestfile.cmake"), "w") as tests:
+        for name in names:
+            tests.write(f"add_test([==[{name}]==] [==[cmake]==] [==[-DEXECUTABLE={runner}]==] "
+                        f"[==[-DCHECK={name}]==] [==[-DEXPECTED_TO_FAIL=]==] -P "
+                        f"[==[{script}]==])\n"
+                        f"set_tests_properties([==[{name}]==] PROPERTIES TIMEOUT 60)\n")
+    path = {"PATH": os.environ["PATH"]}
+    return [Case("fork floor", [os.path.join(bench, "fork_floor"), "2"], {}, 2),
+            Case("isolated", [runner, "--test-threads", "2"],
+                 {"TOV_TEST_ISOLATION": "process"}, 2),
+            Case("CTest", ["ctest", "--test-dir", directory, "-j2", "-Q"], path, 2)]
 
 
 def cases(build, baseline):
@@ -216,6 +247,19 @@ def main():
                 print(f"{kind:24}{one * 1e3:>8.0f}ms{two * 1e3:>8.0f}ms{two / one:>8.2f}x")
                 if kind in ("runner", "reused") and two > one:
                     missed.append(f"2 threads slower than 1 under load, {label} ({kind})")
+    with tempfile.TemporaryDirectory() as directory:
+        selected = isolation_cases(arguments.build, directory)
+        medians = interleaved(selected, ISOLATED_COUNT, arguments.rounds)
+    floor, ours, ctest = (medians[case.name][0] for case in selected)
+    print(f"\n{ISOLATED_COUNT:,} checks in child processes, 2 at once: wall, per check")
+    for name, wall in (("fork floor", floor), ("isolated", ours), ("CTest, a test each", ctest)):
+        print(f"{name:24}{wall * 1e3:>8.0f}ms{wall / ISOLATED_COUNT * 1e6:>8.0f}µs")
+    print(f"{'isolated / fork floor':24}{ours / floor:>8.2f}x\n"
+          f"{'CTest / isolated':24}{ctest / ours:>8.1f}x")
+    if ours > ISOLATED_FLOOR_GOAL * floor:
+        missed.append("isolated/fork floor")
+    if ctest < CTEST_GOAL * ours:
+        missed.append("CTest/isolated")
     if not arguments.no_callgrind:
         # The cost of the second thousand checks, so start-up is left out.
         per_check = {name: (instructions(all_cases[name], 2000) -

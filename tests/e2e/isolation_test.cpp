@@ -30,6 +30,13 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's exit in a forked child waits for good on a thread the
+// child does not have.
+constexpr bool thread_sanitized = true;
+#else
+constexpr bool thread_sanitized = false;
+#endif
 
 const std::string isolation_fixture = TOV_ISOLATION_FIXTURE;
 const std::string fault_fixture = TOV_FAULT_FIXTURE;
@@ -83,6 +90,9 @@ std::string failed_with_note(const std::string& name, const std::string& note) {
 TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
   std::vector<std::string> arguments{"--test-threads", "1"};
   if (sanitized) arguments.insert(arguments.end(), {"--skip", "hostile::overflows_its_stack"});
+  if (thread_sanitized) {
+    arguments.insert(arguments.end(), {"--skip", "hostile::calls_exit_from_helper_thread"});
+  }
   const ChildResult result =
       run_child(hostile_fixture, {.arguments = arguments,
                                   .environment = with(isolated, {{"TOV_TEST_TIMEOUT", "1"}}),
@@ -102,6 +112,7 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
             "the check's process was killed by signal 11 (SIGSEGV) before the check returned"},
            {"hostile::sleeps", "the check ran out of time: still running after 1 s, it was killed"},
        }) {
+    if (thread_sanitized && name == "hostile::calls_exit_from_helper_thread") continue;
     EXPECT_NE(out.find("test " + name + " ... FAILED\n"), std::string::npos) << name;
     EXPECT_NE(out.find(failed_with_note(name, note)), std::string::npos) << name << "\n" << out;
   }
@@ -121,8 +132,10 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
   // 20,000 lines fill the pipe many times over, and the check passes.
   EXPECT_NE(out.find("test hostile::passes ... ok\ntest hostile::prints_20000_lines ... ok\n"),
             std::string::npos);
-  EXPECT_NE(out.find(summary("FAILED", sanitized ? "2 passed; 7 failed; 0 ignored; 0 measured; 1 filtered out"
-                                                 : "2 passed; 8 failed; 0 ignored; 0 measured; 0 filtered out")),
+  const int skipped = (sanitized ? 1 : 0) + (thread_sanitized ? 1 : 0);
+  EXPECT_NE(out.find(summary("FAILED", "2 passed; " + std::to_string(8 - skipped) +
+                                           " failed; 0 ignored; 0 measured; " +
+                                           std::to_string(skipped) + " filtered out")),
             std::string::npos)
       << out;
 }
@@ -284,6 +297,8 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
 }
 
 TEST(Isolation, AForkRefusedEndsTheRunWithAnErrorLine) {
+  // A sanitizer's runtime must come before any preloaded library.
+  if (sanitized) GTEST_SKIP() << "the sanitizers refuse LD_PRELOAD";
   const ChildResult result = run_isolation(
       {"--exact", "isolated::counts_calls"}, with(isolated, {{"LD_PRELOAD", failing_fork}}));
   EXPECT_EQ(result.exit_status, failure_status);

@@ -40,21 +40,17 @@ std::optional<CheckOutcome> returned_outcome(const std::string& report) {
   return CheckOutcome{kind, report.substr(2)};
 }
 
-// In the child: the check on a thread of its own, as in the runner, and its
-// result for the parent. Capture is at the child's descriptors.
-int run_for_parent(const SelectedCheck& check, std::size_t stack_size, int report) {
+// In the child: the check on the child's one thread, named after it as a
+// check's thread is, and its result for the parent. Capture is at the
+// child's descriptors. No thread is started for it: a fork copies only
+// the forking thread, and one started in such a copy may wait for good on
+// a lock another thread of the parent held.
+int run_for_parent(const SelectedCheck& check, int report) {
+  NamedThread::rename_current(check.descriptor->name);
+  const StackOverflowGuard guard;
   std::optional<CompletedCheck> completed;
   const auto keep = [&](CompletedCheck result) { completed = std::move(result); };
-  auto thread = NamedThread::start(check.descriptor->name, stack_size, [&] {
-    keep(invoke_check(check, prepare_check(check, false), keep));
-  });
-  if (thread) {
-    thread->join();
-  } else {
-    NamedThread::rename_current(check.descriptor->name);
-    const StackOverflowGuard guard;
-    keep(invoke_check(check, prepare_check(check, false), keep));
-  }
+  keep(invoke_check(check, prepare_check(check, false), keep));
   if (!completed) return failure_status;
   std::string record{kind_letter(completed->outcome.kind), failure_report_written() ? '1' : '0'};
   record += completed->outcome.text;
@@ -141,11 +137,9 @@ namespace {
 
 }  // namespace
 
-ChildProcess start_check_in_child(const SelectedCheck& check, std::size_t stack_size,
-                                  bool capture) {
-  auto child = ChildProcess::start(
-      [&check, stack_size](int report) { return run_for_parent(check, stack_size, report); },
-      capture);
+ChildProcess start_check_in_child(const SelectedCheck& check, bool capture) {
+  auto child =
+      ChildProcess::start([&check](int report) { return run_for_parent(check, report); }, capture);
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
@@ -161,11 +155,10 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
   return completed;
 }
 
-CompletedCheck run_check_in_child(const SelectedCheck& check, std::size_t stack_size,
-                                  bool capture, std::optional<std::chrono::nanoseconds> time_limit) {
-  const auto run = run_in_child(
-      [&check, stack_size](int report) { return run_for_parent(check, stack_size, report); },
-      capture, time_limit);
+CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
+                                  std::optional<std::chrono::nanoseconds> time_limit) {
+  const auto run = run_in_child([&check](int report) { return run_for_parent(check, report); },
+                                capture, time_limit);
   if (!run) refused(check, run.error());
   return judge_child(check, *run, time_limit);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 
 #include "process/child_process.hpp"
@@ -14,11 +13,10 @@ namespace tov {
 // process of its own whatever the run's isolation.
 bool ends_its_process(const SelectedCheck& check);
 
-// Starts `check` in a child process of its own: there it runs on a thread
-// named after it with a stack of `stack_size` bytes, as it would in the
-// runner, and tells the parent its result as it returns. Raises a
-// RunnerError when the child cannot be made.
-ChildProcess start_check_in_child(const SelectedCheck& check, std::size_t stack_size, bool capture);
+// Starts `check` in a child process of its own: there it runs on the
+// child's one thread, named after it, and tells the parent its result as
+// it returns. Raises a RunnerError when the child cannot be made.
+ChildProcess start_check_in_child(const SelectedCheck& check, bool capture);
 
 // The result of a check whose child process ran as `run` says: the check's
 // own when it returned and its process ended cleanly; otherwise failed,
@@ -28,7 +26,7 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
                            std::optional<std::chrono::nanoseconds> time_limit);
 
 // Runs `check` in a child process on the calling thread, waiting for it.
-CompletedCheck run_check_in_child(const SelectedCheck& check, std::size_t stack_size,
-                                  bool capture, std::optional<std::chrono::nanoseconds> time_limit);
+CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
+                                  std::optional<std::chrono::nanoseconds> time_limit);
 
 }  // namespace tov

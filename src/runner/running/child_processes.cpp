@@ -11,7 +11,6 @@ namespace tov {
 
 ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel)
     : thread_count_(plan.thread_count),
-      stack_size_(plan.stack_size),
       capture_(plan.capture),
       time_limit_(plan.time_limit),
       channel_(std::move(channel)) {}
@@ -19,7 +18,7 @@ ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChanne
 std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
                                                         std::size_t index, bool runs) {
   if (!runs) return ignored_result(check);
-  children_.emplace_back(check, index, start_check_in_child(check, stack_size_, capture_));
+  children_.emplace_back(check, index, start_check_in_child(check, capture_));
   return std::nullopt;
 }
 

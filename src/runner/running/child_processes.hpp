@@ -46,7 +46,6 @@ class ChildProcesses final : public CheckStarter {
   };
 
   const std::size_t thread_count_;
-  const std::size_t stack_size_;
   const bool capture_;
   const std::optional<std::chrono::nanoseconds> time_limit_;
   const std::shared_ptr<ResultChannel> channel_;

@@ -118,7 +118,7 @@ class Scheduler {
       report_start(index, true);
       write_reports();
       finish(starter, index,
-             run_check_in_child(check, plan_.stack_size, plan_.capture, plan_.time_limit));
+             run_check_in_child(check, plan_.capture, plan_.time_limit));
       return;
     }
     if (chosen_.scheduler_reports_starts) {
