@@ -24,12 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers report a stack overflow themselves.
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
 #if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer's exit in a forked child waits for good on a thread the
 // child does not have.

@@ -17,6 +17,14 @@ inline const std::string duplicate_name_fixture = TOV_DUPLICATE_NAME_FIXTURE;
 
 inline constexpr int failure_status = 101;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve terabytes of address space, report stack
+// overflows themselves and must come before any preloaded library.
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 inline const std::string passing_report =
     "\nrunning 1 test\n"
     "test tests::amp_block_layouts_are_bijections ... ok\n"

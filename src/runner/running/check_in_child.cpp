@@ -1,5 +1,6 @@
 #include "runner/running/check_in_child.hpp"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,7 +46,10 @@ std::optional<CheckOutcome> returned_outcome(const std::string& report) {
 // child's descriptors. No thread is started for it: a fork copies only
 // the forking thread, and one started in such a copy may wait for good on
 // a lock another thread of the parent held.
-int run_for_parent(const SelectedCheck& check, int report) {
+int run_for_parent(const SelectedCheck& check, bool capture, int report) {
+  // What it prints with C stdio reaches its captured output in the order
+  // written, between the reports and the writes made without it.
+  if (capture) std::setvbuf(stdout, nullptr, _IONBF, 0);
   NamedThread::rename_current(check.descriptor->name);
   const StackOverflowGuard guard;
   std::optional<CompletedCheck> completed;
@@ -138,8 +142,8 @@ namespace {
 }  // namespace
 
 ChildProcess start_check_in_child(const SelectedCheck& check, bool capture) {
-  auto child =
-      ChildProcess::start([&check](int report) { return run_for_parent(check, report); }, capture);
+  auto child = ChildProcess::start(
+      [&check, capture](int report) { return run_for_parent(check, capture, report); }, capture);
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
@@ -157,8 +161,9 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
 
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
-  const auto run = run_in_child([&check](int report) { return run_for_parent(check, report); },
-                                capture, time_limit);
+  const auto run = run_in_child(
+      [&check, capture](int report) { return run_for_parent(check, capture, report); }, capture,
+      time_limit);
   if (!run) refused(check, run.error());
   return judge_child(check, *run, time_limit);
 }
