@@ -77,9 +77,9 @@ Expected<Pipe, std::error_code> make_pipe() {
     output->read.reset();
   }
   report.read.reset();
-  const int status = body(report.write.get());
-  std::fflush(nullptr);
-  ::_exit(status);
+  // What C stdio holds is the body's to flush: flushing every stream would
+  // copy pages of the parent's that nothing else touches.
+  ::_exit(body(report.write.get()));
 }
 
 // Reads what is waiting on `fd` into `into`; closes it at its end.
@@ -91,6 +91,11 @@ void read_some(Descriptor& fd, std::string& into) {
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     fd.reset();
   }
+}
+
+// The child's group, or the child alone while it has not made its group.
+void kill_group(pid_t leader) {
+  if (::kill(-leader, SIGKILL) != 0) ::kill(leader, SIGKILL);
 }
 
 int poll_until(std::vector<pollfd>& fds, std::optional<Clock::time_point> deadline,
@@ -141,9 +146,9 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   const auto started = Clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) return Unexpected(last_error());
+  // The child makes its group before anything else: a group killed before
+  // that holds only the child, which the kill's failure leaves to its end.
   if (pid == 0) become_child(parent, output ? &*output : nullptr, *report, body);
-  // Either side may make the group first; killing it needs it made.
-  ::setpgid(pid, pid);
   auto state = std::make_unique<State>(pid, started);
   state->report = std::move(report->read);
   if (output) state->output = std::move(output->read);
@@ -157,7 +162,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
 
 ChildProcess::~ChildProcess() {
   if (!state_ || state_->reaped) return;
-  ::kill(-state_->pid, SIGKILL);
+  kill_group(state_->pid);
   int status = 0;
   while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -173,12 +178,14 @@ void ChildProcess::take(const pollfd& ready) {
   if (ready.revents == 0) return;
   if (ready.fd == state_->output.get()) read_some(state_->output, state_->run.output);
   if (ready.fd == state_->report.get()) read_some(state_->report, state_->run.report);
+  if (ready.fd == state_->end.get() && !state_->ran) state_->ran = Clock::now() - state_->started;
 }
 
 bool ChildProcess::end_is_watched() const noexcept { return state_->end.open(); }
 
 bool ChildProcess::ended() {
-  if (state_->ran) return true;
+  // Its end descriptor tells of its end as it is taken.
+  if (state_->ran || state_->end.open()) return state_->ran.has_value();
   siginfo_t info{};
   const bool has_ended =
       ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -189,7 +196,7 @@ bool ChildProcess::ended() {
 
 void ChildProcess::kill_for_time() {
   state_->out_of_time = true;
-  ::kill(-state_->pid, SIGKILL);
+  kill_group(state_->pid);
 }
 
 ChildRun ChildProcess::finish() {
@@ -223,9 +230,9 @@ ChildRun ChildProcess::finish() {
   return run;
 }
 
-void wait_for_children(std::vector<ChildProcess*>& children,
+void wait_for_children(const std::vector<ChildProcess*>& children, std::vector<pollfd>& fds,
                        std::optional<std::chrono::steady_clock::time_point> deadline) {
-  std::vector<pollfd> fds;
+  fds.clear();
   bool look_now_and_then = false;
   for (ChildProcess* child : children) {
     child->watch(fds);
@@ -244,13 +251,14 @@ Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int rep
   if (!child) return Unexpected(child.error());
   std::optional<Clock::time_point> deadline;
   if (time_limit) deadline = Clock::now() + *time_limit;
-  std::vector<ChildProcess*> children{&*child};
+  const std::vector<ChildProcess*> children{&*child};
+  std::vector<pollfd> fds;
   while (!child->ended()) {
     if (deadline && Clock::now() >= *deadline) {
       child->kill_for_time();
       deadline.reset();
     }
-    wait_for_children(children, deadline);
+    wait_for_children(children, fds, deadline);
   }
   return child->finish();
 }

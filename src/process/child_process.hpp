@@ -38,7 +38,7 @@ struct ChildRun {
 class ChildProcess {
  public:
   // Forks a child that calls `body` with the descriptor of its report, then
-  // ends with the status `body` returns. With `capture`, its standard output
+  // ends with the status `body` returns, unflushed. With `capture`, its standard output
   // and error go to one pipe; otherwise they are the parent's. Returns the
   // system's error when the child or its pipes could not be made.
   static Expected<ChildProcess, std::error_code> start(const std::function<int(int report)>& body,
@@ -77,8 +77,9 @@ Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int rep
                                                  std::optional<std::chrono::nanoseconds> time_limit);
 
 // Waits until one of `children` has something to take or has ended, or
-// until `deadline`, and takes what is waiting.
-void wait_for_children(std::vector<ChildProcess*>& children,
+// until `deadline`, and takes what is waiting; `fds` is room to poll in,
+// kept by the caller so that waiting allocates nothing.
+void wait_for_children(const std::vector<ChildProcess*>& children, std::vector<pollfd>& fds,
                        std::optional<std::chrono::steady_clock::time_point> deadline);
 
 // "SIGSEGV" for SIGSEGV: the signal's name as C names it, or its number.

@@ -46,12 +46,13 @@ std::optional<CheckOutcome> returned_outcome(const std::string& report) {
 // child's descriptors. No thread is started for it: a fork copies only
 // the forking thread, and one started in such a copy may wait for good on
 // a lock another thread of the parent held.
-int run_for_parent(const SelectedCheck& check, bool capture, int report) {
+int run_for_parent(const SelectedCheck& check, bool capture, bool guarded, int report) {
   // What it prints with C stdio reaches its captured output in the order
   // written, between the reports and the writes made without it.
   if (capture) std::setvbuf(stdout, nullptr, _IONBF, 0);
   NamedThread::rename_current(check.descriptor->name);
-  const StackOverflowGuard guard;
+  std::optional<StackOverflowGuard> guard;
+  if (!guarded) guard.emplace();
   std::optional<CompletedCheck> completed;
   const auto keep = [&](CompletedCheck result) { completed = std::move(result); };
   keep(invoke_check(check, prepare_check(check, false), keep));
@@ -143,7 +144,8 @@ namespace {
 
 ChildProcess start_check_in_child(const SelectedCheck& check, bool capture) {
   auto child = ChildProcess::start(
-      [&check, capture](int report) { return run_for_parent(check, capture, report); }, capture);
+      [&check, capture](int report) { return run_for_parent(check, capture, true, report); },
+      capture);
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
@@ -162,8 +164,8 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
   const auto run = run_in_child(
-      [&check, capture](int report) { return run_for_parent(check, capture, report); }, capture,
-      time_limit);
+      [&check, capture](int report) { return run_for_parent(check, capture, false, report); },
+      capture, time_limit);
   if (!run) refused(check, run.error());
   return judge_child(check, *run, time_limit);
 }

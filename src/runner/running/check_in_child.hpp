@@ -15,7 +15,9 @@ bool ends_its_process(const SelectedCheck& check);
 
 // Starts `check` in a child process of its own: there it runs on the
 // child's one thread, named after it, and tells the parent its result as
-// it returns. Raises a RunnerError when the child cannot be made.
+// it returns. The calling thread's stack-overflow guard, which it must
+// have, guards the child too. Raises a RunnerError when the child cannot
+// be made.
 ChildProcess start_check_in_child(const SelectedCheck& check, bool capture);
 
 // The result of a check whose child process ran as `run` says: the check's

@@ -24,9 +24,9 @@ std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& che
 
 bool ChildProcesses::wait_for_results(
     std::optional<std::chrono::steady_clock::time_point> deadline) {
-  std::vector<ChildProcess*> watched;
-  for (Child& child : children_) watched.push_back(&child.process);
-  if (!watched.empty()) wait_for_children(watched, deadline);
+  watched_.clear();
+  for (Child& child : children_) watched_.push_back(&child.process);
+  if (!watched_.empty()) wait_for_children(watched_, fds_, deadline);
   for (auto child = children_.begin(); child != children_.end();) {
     if (!child->process.ended()) {
       ++child;

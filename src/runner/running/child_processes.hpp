@@ -4,8 +4,10 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "process/child_process.hpp"
+#include "process/stack_overflow.hpp"
 #include "runner/running/check_starter.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/settings/run_plan.hpp"
@@ -49,7 +51,13 @@ class ChildProcesses final : public CheckStarter {
   const bool capture_;
   const std::optional<std::chrono::nanoseconds> time_limit_;
   const std::shared_ptr<ResultChannel> channel_;
+  // On the runner's thread, and so on each child's copy of it: measuring
+  // the main thread's stack reads /proc/self/maps, too dear for each child.
+  const StackOverflowGuard guard_;
   std::list<Child> children_;  // a RunningCheck stays where it is made
+  // Room to wait in, kept from one wait to the next.
+  std::vector<ChildProcess*> watched_;
+  std::vector<pollfd> fds_;
 };
 
 }  // namespace tov
