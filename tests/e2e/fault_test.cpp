@@ -600,7 +600,8 @@ TEST_F(TerminalFiles, ADescriptionThatIsNotARegularFileGivesNoColourAndNoWait) {
 }
 
 // The six layouts take about 6 seconds of CPU time; a limit of 2 stops the
-// sweep after the first.
+// sweep after the first, on 2 processors as in CI (on more, the first
+// layout's threads spend the 2 seconds before it is proven).
 TEST(LayoutToolLimits, ShapesUnderACpuTimeLimitKeepsTheLinesProvenAndNamesTheLimit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers make the sweep too slow for any line to be proven in time";
@@ -609,7 +610,8 @@ TEST(LayoutToolLimits, ShapesUnderACpuTimeLimitKeepsTheLinesProvenAndNamesTheLim
       layout_tool_program, {.arguments = {"shapes"},
                             .kill_after = 60s,
                             .limits = {{RLIMIT_CORE, 0}},
-                            .soft_limits = {{RLIMIT_CPU, 2}}});
+                            .soft_limits = {{RLIMIT_CPU, 2}},
+                            .processors = 2});
   EXPECT_EQ(result.signal, SIGXCPU);
   EXPECT_EQ(result.err, "error: the CPU time limit (RLIMIT_CPU) was reached\n");
   EXPECT_TRUE(result.out.starts_with("AmpA8: 132450 of 736972 shapes one-to-one: ")) << result.out;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <sys/ioctl.h>
@@ -147,6 +148,20 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
       if (getrlimit(resource, &value) != 0) _exit(126);
       value.rlim_cur = limit;
       if (setrlimit(resource, &value) != 0) _exit(126);
+    }
+    if (run.processors) {
+      cpu_set_t allowed;
+      if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(126);
+      int kept = 0;
+      for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+        if (!CPU_ISSET(processor, &allowed)) continue;
+        if (kept < *run.processors) {
+          ++kept;
+        } else {
+          CPU_CLR(processor, &allowed);
+        }
+      }
+      if (sched_setaffinity(0, sizeof allowed, &allowed) != 0) _exit(126);
     }
     if (run.working_directory && chdir(run.working_directory->c_str()) != 0) _exit(126);
     // Standard input first, so that it cannot take the place of a closed output.

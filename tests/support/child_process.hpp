@@ -43,6 +43,9 @@ struct ChildRun {
   // Soft limits alone, the hard ones left as they are: what a limit's signal
   // (SIGXCPU) needs, since reaching a hard limit kills at once.
   std::vector<std::pair<int, rlim_t>> soft_limits;
+  // Runs on this many of the test's processors, the lowest numbered, as on
+  // a machine that has that many.
+  std::optional<int> processors;
   // The writing end of the output pipe left non-blocking, and the reader
   // slow to start: the child finds the pipe full.
   bool non_blocking_output = false;
