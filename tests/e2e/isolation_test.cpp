@@ -134,6 +134,19 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
       << out;
 }
 
+// The self-check, unchanged, runs isolated and reports as it does in the
+// runner's process, at one thread and at several.
+TEST(Isolation, TheSelfCheckRunsIsolatedWithoutARebuild) {
+  for (const char* threads : {"1", "4"}) {
+    const ChildResult result = run_child(
+        self_check, {.environment = with(isolated, {{"TOV_TEST_THREADS", threads}}),
+                     .kill_after = 60s});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(normalised(result.out), passing_report);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 // What the fault fixture's checks report in the runner's process, they
 // report in children of their own, in every format, at every thread count.
 TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
@@ -195,6 +208,16 @@ TEST(Isolation, EverythingAChildWritesIsItsCapturedOutputInOrder) {
             std::string::npos)
       << passed_through.out;
   EXPECT_EQ(passed_through.err, "write(2), stderr, ");
+}
+
+TEST(Isolation, ACheckKilledOutrightFailsWithTheSignal) {
+  const ChildResult result = run_isolation({"--exact", "isolated::is_killed"});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_NE(result.out.find(failed_with_note(
+                "isolated::is_killed",
+                "the check's process was killed by signal 9 (SIGKILL) before the check returned")),
+            std::string::npos)
+      << result.out;
 }
 
 TEST(Isolation, WhatACheckChangesInTheProcessIsUndoneForTheNext) {
@@ -284,7 +307,7 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
                   "isolated::returns_instead_of_exiting",
                   "expected the check's process to exit with status 3; it returned")),
               std::string::npos);
-    EXPECT_NE(result.out.find(summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 5 filtered out")),
+    EXPECT_NE(result.out.find(summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 6 filtered out")),
               std::string::npos)
         << result.out;
   }
