@@ -155,22 +155,33 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
       "faults::helper_fails",        "faults::keeps_going_with_context", "faults::passes",
       "faults::skips_at_run_time",   "faults::only_built"};
   const std::regex times(R"((exec_time|time)(\\?"?[:=]\\?"?)[0-9.e-]+)");
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--test-threads", "1"}, {"--test-threads", "3"},
-        {"-q", "--test-threads", "1"}, {"--format", "json", "--test-threads", "1"},
-        {"--format", "junit", "--test-threads", "1"}}) {
+  // Each format, with a text its report must hold.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> formats{
+      {{"--test-threads", "1"}, "test faults::helper_fails ... FAILED\n"},
+      {{"--test-threads", "3"}, "test faults::helper_fails ... FAILED\n"},
+      {{"-q", "--test-threads", "1"}, "faults::helper_fails --- FAILED\n"},
+      {{"--experimental", "--format", "json", "--test-threads", "1"},
+       R"("name":"faults::helper_fails")"},
+      {{"--experimental", "--format", "junit", "--test-threads", "1"},
+       R"(<testcase classname="faults" name="helper_fails")"}};
+  for (const auto& [options, held] : formats) {
     std::vector<std::string> arguments = options;
     arguments.push_back("--exact");
     arguments.insert(arguments.end(), checks.begin(), checks.end());
     const auto report = [&](std::map<std::string, std::string> environment) {
+      environment["TOV_EXPERIMENTAL"] = "1";
       const ChildResult result = run_child(fault_fixture, {.arguments = arguments,
                                                            .environment = std::move(environment),
                                                            .kill_after = 60s});
       EXPECT_EQ(result.exit_status, failure_status);
+      EXPECT_EQ(result.err, "");
+      EXPECT_NE(result.out.find(held), std::string::npos) << result.out;
       return std::regex_replace(normalised(result.out), times, "$1$2<time>");
     };
     const std::string in_process = report({});
-    SCOPED_TRACE(options.front() + " " + options.back());
+    std::string joined;
+    for (const std::string& option : options) joined += option + " ";
+    SCOPED_TRACE(joined);
     if (options.back() == "3") {
       // Lines come as checks end: the same lines, in whatever order. The
       // stack-trace note goes with a process's first report, and checks
