@@ -25,6 +25,8 @@ CheckContextHandle helper_check_context() noexcept {
 CheckContext::CheckContext(std::string_view check_name)
     : name(check_name), made_after_forks(forks_behind()) {}
 
+void CheckContext::made_here() noexcept { made_after_forks = forks_behind(); }
+
 void CheckContext::end() {
   std::lock_guard lock(mutex);
   ended = true;

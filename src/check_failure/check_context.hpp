@@ -19,6 +19,10 @@ struct CheckContext {
 
   // Ends the check: from now on a helper's failure is not the check's.
   void end();
+  // Counts the context as made in this process: the check runs in a child
+  // forked after the context was made, by the only thread that touched it,
+  // so no thread the child lacks can hold its lock.
+  void made_here() noexcept;
 
   std::string_view name;
   // Held while a helper's failure is reported, and as the check ends, so

@@ -1,6 +1,7 @@
 #include "process/child_process.hpp"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -140,8 +141,9 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
     if (!made) return Unexpected(made.error());
     output.emplace(std::move(*made));
   }
-  // What C stdio holds now would be written again by the child.
-  std::fflush(stdout);
+  // What C stdio holds now would be written again by the child. Asked
+  // first without the stream's lock, whose taking would copy a page.
+  if (__fpending(stdout) != 0) std::fflush(stdout);
   const pid_t parent = ::getpid();
   const auto started = Clock::now();
   const pid_t pid = ::fork();

@@ -42,20 +42,22 @@ std::optional<CheckOutcome> returned_outcome(const std::string& report) {
 }
 
 // In the child: the check on the child's one thread, named after it as a
-// check's thread is, and its result for the parent. Capture is at the
-// child's descriptors. No thread is started for it: a fork copies only
-// the forking thread, and one started in such a copy may wait for good on
-// a lock another thread of the parent held.
-int run_for_parent(const SelectedCheck& check, bool capture, bool guarded, int report) {
+// check's thread is, in `setting`, and its result for the parent. Capture
+// is at the child's descriptors. No thread is started for it: a fork
+// copies only the forking thread, and one started in such a copy may wait
+// for good on a lock another thread of the parent held.
+int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool capture,
+                   bool guarded, int report) {
   // What it prints with C stdio reaches its captured output in the order
   // written, between the reports and the writes made without it.
   if (capture) std::setvbuf(stdout, nullptr, _IONBF, 0);
   NamedThread::rename_current(check.descriptor->name);
   std::optional<StackOverflowGuard> guard;
   if (!guarded) guard.emplace();
+  setting.context->made_here();
   std::optional<CompletedCheck> completed;
   const auto keep = [&](CompletedCheck result) { completed = std::move(result); };
-  keep(invoke_check(check, prepare_check(check, false), keep));
+  keep(invoke_check(check, setting, keep));
   if (!completed) return failure_status;
   std::string record{kind_letter(completed->outcome.kind), failure_report_written() ? '1' : '0'};
   record += completed->outcome.text;
@@ -142,10 +144,10 @@ namespace {
 
 }  // namespace
 
-ChildProcess start_check_in_child(const SelectedCheck& check, bool capture) {
+ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
+                                  bool capture) {
   auto child = ChildProcess::start(
-      [&check, capture](int report) { return run_for_parent(check, capture, true, report); },
-      capture);
+      [&](int report) { return run_for_parent(check, setting, capture, true, report); }, capture);
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
@@ -163,9 +165,10 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
 
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
+  const CheckSetting setting = prepare_check(check, false);
   const auto run = run_in_child(
-      [&check, capture](int report) { return run_for_parent(check, capture, false, report); },
-      capture, time_limit);
+      [&](int report) { return run_for_parent(check, setting, capture, false, report); }, capture,
+      time_limit);
   if (!run) refused(check, run.error());
   return judge_child(check, *run, time_limit);
 }

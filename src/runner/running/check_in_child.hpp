@@ -5,6 +5,7 @@
 
 #include "process/child_process.hpp"
 #include "runner/results/check_result.hpp"
+#include "runner/running/check_invocation.hpp"
 #include "runner/selection/selection.hpp"
 
 namespace tov {
@@ -14,11 +15,14 @@ namespace tov {
 bool ends_its_process(const SelectedCheck& check);
 
 // Starts `check` in a child process of its own: there it runs on the
-// child's one thread, named after it, and tells the parent its result as
-// it returns. The calling thread's stack-overflow guard, which it must
-// have, guards the child too. Raises a RunnerError when the child cannot
-// be made.
-ChildProcess start_check_in_child(const SelectedCheck& check, bool capture);
+// child's one thread, named after it, in `setting` (made by the parent and
+// kept until the child ends, so that the child allocates nothing for it),
+// and tells the parent its result as it returns. The calling thread must
+// have a stack-overflow guard, which guards the child too: made once in the
+// parent, it costs no child the pages it would write. Raises a RunnerError
+// when the child cannot be made.
+ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
+                                  bool capture);
 
 // The result of a check whose child process ran as `run` says: the check's
 // own when it returned and its process ended cleanly; otherwise failed,

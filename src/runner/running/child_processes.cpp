@@ -18,7 +18,7 @@ ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChanne
 std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
                                                         std::size_t index, bool runs) {
   if (!runs) return ignored_result(check);
-  children_.emplace_back(check, index, start_check_in_child(check, capture_));
+  children_.emplace_back(check, index, capture_);
   return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 
 #include "process/child_process.hpp"
 #include "process/stack_overflow.hpp"
+#include "runner/running/check_in_child.hpp"
+#include "runner/running/check_invocation.hpp"
 #include "runner/running/check_starter.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/settings/run_plan.hpp"
@@ -37,11 +39,16 @@ class ChildProcesses final : public CheckStarter {
 
  private:
   struct Child {
-    Child(const SelectedCheck& selected, std::size_t at, ChildProcess child)
-        : check(selected), index(at), process(std::move(child)), running(check.descriptor->name) {}
+    Child(const SelectedCheck& selected, std::size_t at, bool capture)
+        : check(selected),
+          index(at),
+          setting(prepare_check(check, false)),
+          process(start_check_in_child(check, setting, capture)),
+          running(check.descriptor->name) {}
 
     SelectedCheck check;
     std::size_t index;
+    CheckSetting setting;  // the child's, made here
     ChildProcess process;
     RunningCheck running;  // named in the runner's exit guard and SIGTERM notice
     bool out_of_time = false;
