@@ -85,7 +85,9 @@ Expected<Pipe, std::error_code> make_pipe() {
 
 // Reads what is waiting on `fd` into `into`; closes it at its end.
 void read_some(Descriptor& fd, std::string& into) {
-  char buffer[65536];
+  // One page: a larger frame is probed page by page, each probe a write
+  // that copies a page the last fork shared.
+  char buffer[4096];
   const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
   if (got > 0) {
     into.append(buffer, static_cast<std::size_t>(got));
