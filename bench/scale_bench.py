@@ -119,7 +119,7 @@ def measured_run(case, count):
     thrown away. GNU time starts it and reports its peak: a child of this
     interpreter would carry the interpreter's peak across exec."""
     environment = {"SCALE_CHECKS": str(count), **case.environment}
-    with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as sink:
+    with tempfile.NamedTemporaryFile("r") as report, tempfile.TemporaryFile() as sink:
         start = time.perf_counter()
         process = subprocess.Popen(["/usr/bin/time", "-o", report.name, "-f", "%M",
                                     *case.command], stdout=sink, stderr=sink,
@@ -127,8 +127,10 @@ def measured_run(case, count):
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - start
         peak = int(report.read().split()[-1])
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{case.name} at {count} checks failed")
+        if os.waitstatus_to_exitcode(status) != 0:
+            sink.seek(-min(sink.tell(), 4000), os.SEEK_END)
+            sys.exit(f"{case.name} at {count} checks failed; its output ended:\n"
+                     + sink.read().decode(errors="replace"))
     return wall, usage.ru_utime + usage.ru_stime, peak
 
 
