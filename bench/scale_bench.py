@@ -72,7 +72,8 @@ class Case:
 def isolation_cases(build, directory):
     """The fork floor, isolated checks and CTest, each 2 at once; CTest's
     tests are written into `directory` as tov_discover_checks writes them."""
-    bench = os.path.join(build, "bench")
+    # Absolute: CTest runs each test in the folder of its tests.
+    bench = os.path.abspath(os.path.join(build, "bench"))
     runner = os.path.join(bench, "scale_runner")
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake",
                           "TovRunCheckScript.cmake")
@@ -87,7 +88,8 @@ def isolation_cases(build, directory):
     return [Case("fork floor", [os.path.join(bench, "fork_floor"), "2"], {}, 2),
             Case("isolated", [runner, "--test-threads", "2"],
                  {"TOV_TEST_ISOLATION": "process"}, 2),
-            Case("CTest", ["ctest", "--test-dir", directory, "-j2", "-Q"], path, 2)]
+            Case("CTest", ["ctest", "--test-dir", directory, "-j2", "--output-on-failure",
+                           "--stop-on-failure"], path, 2)]
 
 
 def cases(build, baseline):
