@@ -8,10 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstring>  // sigabbrev_np
 #include <utility>
 
 #include "process/child_groups.hpp"

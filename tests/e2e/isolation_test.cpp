@@ -151,6 +151,7 @@ TEST(Isolation, TheSelfCheckRunsIsolatedWithoutARebuild) {
 // report in children of their own, in every format, at every thread count.
 TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
   const std::vector<std::string> checks{
+      "faults::calls_pthread_exit",
       "faults::fixture_body_fails",  "faults::fixture_passes",   "faults::fixture_set_up_fails",
       "faults::helper_fails",        "faults::keeps_going_with_context", "faults::passes",
       "faults::skips_at_run_time",   "faults::only_built"};

@@ -55,13 +55,16 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
   std::optional<StackOverflowGuard> guard;
   if (!guarded) guard.emplace();
   setting.context->made_here();
-  std::optional<CompletedCheck> completed;
-  const auto keep = [&](CompletedCheck result) { completed = std::move(result); };
-  keep(invoke_check(check, setting, keep));
-  if (!completed) return failure_status;
-  std::string record{kind_letter(completed->outcome.kind), failure_report_written() ? '1' : '0'};
-  record += completed->outcome.text;
-  return write_all(report, record) ? 0 : failure_status;
+  // Told as the check returns, or as pthread_exit ends its thread, and so
+  // the child, which then exits with status 0 as its last thread goes.
+  bool told = false;
+  const auto tell = [&](const CompletedCheck& completed) {
+    std::string record{kind_letter(completed.outcome.kind), failure_report_written() ? '1' : '0'};
+    record += completed.outcome.text;
+    told = static_cast<bool>(write_all(report, record));
+  };
+  tell(invoke_check(check, setting, tell));
+  return told ? 0 : failure_status;
 }
 
 // "2 s", "0.5 s".

@@ -32,8 +32,8 @@ bool ChildProcesses::wait_for_results(
       ++child;
       continue;
     }
-    channel_->note({child->index, judge_child(child->check, child->process.finish(),
-                                              child->out_of_time ? time_limit_ : std::nullopt)});
+    channel_->note(
+        {child->index, judge_child(child->check, child->process.finish(), time_limit_)});
     child = children_.erase(child);
   }
   return true;
@@ -42,9 +42,7 @@ bool ChildProcesses::wait_for_results(
 void ChildProcesses::end(std::size_t index) {
   const auto child = std::find_if(children_.begin(), children_.end(),
                                   [index](const Child& each) { return each.index == index; });
-  if (child == children_.end()) return;
-  child->out_of_time = true;
-  child->process.kill_for_time();
+  if (child != children_.end()) child->process.kill_for_time();
 }
 
 }  // namespace tov

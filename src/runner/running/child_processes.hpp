@@ -51,7 +51,6 @@ class ChildProcesses final : public CheckStarter {
     CheckSetting setting;  // the child's, made here
     ChildProcess process;
     RunningCheck running;  // named in the runner's exit guard and SIGTERM notice
-    bool out_of_time = false;
   };
 
   const std::size_t thread_count_;
