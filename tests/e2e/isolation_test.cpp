@@ -150,11 +150,12 @@ TEST(Isolation, TheSelfCheckRunsIsolatedWithoutARebuild) {
 // What the fault fixture's checks report in the runner's process, they
 // report in children of their own, in every format, at every thread count.
 TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
-  const std::vector<std::string> checks{
-      "faults::calls_pthread_exit",
+  std::vector<std::string> checks{
       "faults::fixture_body_fails",  "faults::fixture_passes",   "faults::fixture_set_up_fails",
       "faults::helper_fails",        "faults::keeps_going_with_context", "faults::passes",
       "faults::skips_at_run_time",   "faults::only_built"};
+  // ThreadSanitizer's end of a forked child's last thread waits for good.
+  if (!thread_sanitized) checks.push_back("faults::calls_pthread_exit");
   const std::regex times(R"((exec_time|time)(\\?"?[:=]\\?"?)[0-9.e-]+)");
   // Each format, with a text its report must hold.
   const std::vector<std::pair<std::vector<std::string>, std::string>> formats{
