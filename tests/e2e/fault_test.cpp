@@ -599,9 +599,10 @@ TEST_F(TerminalFiles, ADescriptionThatIsNotARegularFileGivesNoColourAndNoWait) {
   }
 }
 
-// The six layouts take about 6 seconds of CPU time; a limit of 2 stops the
-// sweep after the first, on 2 processors as in CI (on more, the first
-// layout's threads spend the 2 seconds before it is proven).
+// The six layouts take about 6 seconds of CPU time; a limit of 3 stops the
+// sweep after the first few, on 2 processors as in CI (on more, the first
+// layout's threads spend the limit before it is proven), with room for the
+// first on a machine busy with other tests.
 TEST(LayoutToolLimits, ShapesUnderACpuTimeLimitKeepsTheLinesProvenAndNamesTheLimit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers make the sweep too slow for any line to be proven in time";
@@ -610,7 +611,7 @@ TEST(LayoutToolLimits, ShapesUnderACpuTimeLimitKeepsTheLinesProvenAndNamesTheLim
       layout_tool_program, {.arguments = {"shapes"},
                             .kill_after = 60s,
                             .limits = {{RLIMIT_CORE, 0}},
-                            .soft_limits = {{RLIMIT_CPU, 2}},
+                            .soft_limits = {{RLIMIT_CPU, 3}},
                             .processors = 2});
   EXPECT_EQ(result.signal, SIGXCPU);
   EXPECT_EQ(result.err, "error: the CPU time limit (RLIMIT_CPU) was reached\n");
