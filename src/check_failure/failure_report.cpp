@@ -1,6 +1,9 @@
 #include "check_failure/failure_report.hpp"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <new>
 #include <numeric>
 
 #include "check_failure/check_context.hpp"
@@ -17,7 +20,12 @@ namespace {
 // Header and message travel to standard error in one write when they fit.
 constexpr std::size_t single_write_limit = 512;
 
-std::atomic<bool> first_report_written{false};
+// Whether a report was written yet: by this process, or, once shared, by
+// any process that shares the flag's page.
+std::atomic<bool> first_report_written_here{false};
+std::atomic<std::atomic<bool>*> first_report_written{&first_report_written_here};
+// Lock-free, and so free of the address it is at in each process.
+static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> stack_traces{false};
 std::atomic<bool> failed_outside_checks{false};
 
@@ -56,7 +64,7 @@ std::vector<std::string> failure_report_header(std::string_view thread_name,
 }
 
 std::string failure_report_trailer() {
-  const bool first = !first_report_written.exchange(true);
+  const bool first = !first_report_written.load()->exchange(true);
   // The trace starts where the failure was raised, not inside the reporting.
   if (stack_traces) {
     return capture_stack_trace(
@@ -84,9 +92,15 @@ void write_failure_report_to_standard_error(std::string_view message,
 
 bool failure_reported_outside_checks() noexcept { return failed_outside_checks; }
 
-bool failure_report_written() noexcept { return first_report_written; }
-
-void note_failure_report_written() noexcept { first_report_written = true; }
+void share_failure_report_note_with_forks() noexcept {
+  std::atomic<bool>* const here = first_report_written.load();
+  if (here != &first_report_written_here) return;
+  void* const page = ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  // Without the page each process notes its own first report.
+  if (page == MAP_FAILED) return;
+  first_report_written.store(new (page) std::atomic<bool>(here->load()));
+}
 
 namespace {
 // The message with the context lines under it.

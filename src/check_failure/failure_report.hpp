@@ -26,10 +26,11 @@ void enable_stack_traces(bool enabled) noexcept;
 // the note on how to get one, on the process's first report only.
 std::string failure_report_trailer();
 
-// Whether this process wrote a report yet; a report written by a child
-// process that ran a check counts once `note_failure_report_written` says so.
-bool failure_report_written() noexcept;
-void note_failure_report_written() noexcept;
+// From now on, whether a report was written yet, and so whether the next
+// carries the note, is known to this process and to every process forked
+// from it since, as soon as any of them writes one: a check run in a child
+// process notes its report for the checks after it, and for the runner.
+void share_failure_report_note_with_forks() noexcept;
 
 inline constexpr std::string_view stack_trace_note =
     "note: run with `TOV_BACKTRACE=1` environment variable to display a stack trace\n";

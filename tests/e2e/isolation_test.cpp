@@ -186,14 +186,12 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
     SCOPED_TRACE(joined);
     if (options.back() == "3") {
       // Lines come as checks end: the same lines, in whatever order. The
-      // stack-trace note goes with a process's first report, and checks
-      // running at once in processes of their own may each have one.
+      // stack-trace note comes once, with the first report of the run,
+      // though checks write theirs at once in processes of their own.
       const auto sorted_lines = [](const std::string& text) {
         std::vector<std::string> lines;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-          if (line + "\n" != stack_trace_note) lines.push_back(line);
-        }
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         std::sort(lines.begin(), lines.end());
         return lines;
       };

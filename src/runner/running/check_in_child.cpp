@@ -17,7 +17,7 @@ namespace tov {
 namespace {
 
 // What the child tells the parent once its check returned: the outcome's
-// kind, whether it wrote a failure report, and the outcome's text.
+// kind, and its text.
 constexpr char passed = 'P', failed = 'F', ignored = 'I';
 
 char kind_letter(CheckOutcome::Kind kind) {
@@ -33,12 +33,12 @@ char kind_letter(CheckOutcome::Kind kind) {
 }
 
 std::optional<CheckOutcome> returned_outcome(const std::string& report) {
-  if (report.size() < 2) return std::nullopt;
+  if (report.empty()) return std::nullopt;
   const char letter = report[0];
   const auto kind = letter == passed    ? CheckOutcome::Kind::Passed
                     : letter == ignored ? CheckOutcome::Kind::Ignored
                                         : CheckOutcome::Kind::Failed;
-  return CheckOutcome{kind, report.substr(2)};
+  return CheckOutcome{kind, report.substr(1)};
 }
 
 // In the child: the check on the child's one thread, named after it as a
@@ -59,8 +59,7 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
   // the child, which then exits with status 0 as its last thread goes.
   bool told = false;
   const auto tell = [&](const CompletedCheck& completed) {
-    std::string record{kind_letter(completed.outcome.kind), failure_report_written() ? '1' : '0'};
-    record += completed.outcome.text;
+    const std::string record = kind_letter(completed.outcome.kind) + completed.outcome.text;
     told = static_cast<bool>(write_all(report, record));
   };
   tell(invoke_check(check, setting, tell));
@@ -157,7 +156,6 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
 
 CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
                            std::optional<std::chrono::nanoseconds> time_limit) {
-  if (run.report.size() >= 2 && run.report[1] == '1') note_failure_report_written();
   CompletedCheck completed{check, outcome_of(check, run, time_limit), run.output, run.ran};
   // A reason no failure report gives ends the captured output as a note.
   if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
@@ -168,6 +166,7 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
 
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
+  share_failure_report_note_with_forks();
   const CheckSetting setting = prepare_check(check, false);
   const auto run = run_in_child(
       [&](int report) { return run_for_parent(check, setting, capture, false, report); }, capture,

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "check_failure/failure_report.hpp"
 #include "runner/running/check_in_child.hpp"
 #include "runner/running/check_invocation.hpp"
 
@@ -13,7 +14,9 @@ ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChanne
     : thread_count_(plan.thread_count),
       capture_(plan.capture),
       time_limit_(plan.time_limit),
-      channel_(std::move(channel)) {}
+      channel_(std::move(channel)) {
+  share_failure_report_note_with_forks();
+}
 
 std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
                                                         std::size_t index, bool runs) {
