@@ -146,6 +146,12 @@ namespace {
 
 }  // namespace
 
+CheckSetting prepare_check_in_child(const SelectedCheck& check) {
+  CheckSetting setting = prepare_check(check, false);
+  setting.timed = false;
+  return setting;
+}
+
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
                                   bool capture) {
   auto child = ChildProcess::start(
@@ -167,7 +173,7 @@ CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
   share_failure_report_note_with_forks();
-  const CheckSetting setting = prepare_check(check, false);
+  const CheckSetting setting = prepare_check_in_child(check);
   const auto run = run_in_child(
       [&](int report) { return run_for_parent(check, setting, capture, false, report); }, capture,
       time_limit);

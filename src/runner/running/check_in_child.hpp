@@ -14,6 +14,9 @@ namespace tov {
 // process of its own whatever the run's isolation.
 bool ends_its_process(const SelectedCheck& check);
 
+// The setting of a check run in a child process, made in the parent.
+CheckSetting prepare_check_in_child(const SelectedCheck& check);
+
 // Starts `check` in a child process of its own: there it runs on the
 // child's one thread, named after it, in `setting` (made by the parent and
 // kept until the child ends, so that the child allocates nothing for it),

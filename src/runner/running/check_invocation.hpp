@@ -13,6 +13,9 @@ namespace tov {
 struct CheckSetting {
   CaptureHandle capture;  // none when output is not captured
   CheckContextHandle context;
+  // Off where the check's time is another process's to take (its parent's):
+  // the clock's code costs a child process the pages it maps.
+  bool timed = true;
 };
 
 CheckSetting prepare_check(const SelectedCheck& check, bool capture);

@@ -42,7 +42,7 @@ class ChildProcesses final : public CheckStarter {
     Child(const SelectedCheck& selected, std::size_t at, bool capture)
         : check(selected),
           index(at),
-          setting(prepare_check(check, false)),
+          setting(prepare_check_in_child(check)),
           process(start_check_in_child(check, setting, capture)),
           running(check.descriptor->name) {}
 
