@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "check_failure/failure_report.hpp"
 #include "check_failure/failure_status.hpp"
@@ -48,13 +47,14 @@ EntryEnding call_entry(const CheckDescriptor& descriptor, FailureRecord& record)
   }
 }
 
+// `started` is the clock's zero for a check that is not timed.
 CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
-                        const CaptureHandle& buffer,
-                        std::optional<std::chrono::steady_clock::time_point> started) {
+                        const CaptureHandle& buffer, std::chrono::steady_clock::time_point started) {
   // Closed as it is taken: what a helper prints from now on is its own.
   CompletedCheck completed{check, std::move(outcome), buffer ? buffer->close() : std::string(),
-                           started ? std::chrono::steady_clock::now() - *started
-                                   : std::chrono::steady_clock::duration()};
+                           started == std::chrono::steady_clock::time_point()
+                               ? std::chrono::steady_clock::duration()
+                               : std::chrono::steady_clock::now() - started};
   // A reason no failure report gives ends the captured output as a note.
   if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
     completed.captured += "note: " + completed.outcome.text;
@@ -93,8 +93,8 @@ CompletedCheck ignored_result(const SelectedCheck& check) {
 
 CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& setting,
                             const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
-  std::optional<std::chrono::steady_clock::time_point> started;
-  if (setting.timed) started = std::chrono::steady_clock::now();
+  const auto started = setting.timed ? std::chrono::steady_clock::now()
+                                     : std::chrono::steady_clock::time_point();
   const bool forked_before = in_forked_child();
   const CaptureHandle& buffer = setting.capture;
   const CheckContextHandle& context = setting.context;
