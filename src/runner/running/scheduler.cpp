@@ -27,7 +27,10 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Room in the channel for what may wait there at once (a start and a result
 // per check in flight), so that a check's thread seldom allocates to send.
+// Checks in child processes have their results sent by the runner's thread,
+// one per child at once: more room would be pages that every fork copies.
 std::size_t channel_room(const RunPlan& plan, std::size_t selected) {
+  if (plan.isolate_checks) return std::min(selected, plan.thread_count);
   constexpr std::size_t in_flight_per_thread = 64;
   const std::size_t threads = std::min(plan.thread_count, SIZE_MAX / (2 * in_flight_per_thread));
   return 2 * std::min(selected, threads * in_flight_per_thread);
