@@ -143,7 +143,7 @@ class Scheduler {
   void wait(CheckStarter& starter, std::vector<ResultChannel::Message>& arrived) {
     std::optional<Clock::time_point> deadline = earliest_deadline();
     if (starter.wait_for_results(deadline)) {
-      channel_->receive(arrived, Clock::now());
+      channel_->take(arrived);
       return;
     }
     if (const auto gathering = starter.gathering(); gathering.count() > 0) {
