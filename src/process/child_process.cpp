@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>  // sigabbrev_np
+#include <span>
 #include <utility>
 
 #include "process/child_groups.hpp"
@@ -100,7 +102,7 @@ void kill_group(pid_t leader) {
   if (::kill(-leader, SIGKILL) != 0) ::kill(leader, SIGKILL);
 }
 
-int poll_until(std::vector<pollfd>& fds, std::optional<Clock::time_point> deadline,
+int poll_until(std::span<pollfd> fds, std::optional<Clock::time_point> deadline,
                bool look_now_and_then) {
   int wait = -1;
   if (deadline) {
@@ -209,10 +211,13 @@ ChildRun ChildProcess::finish() {
   ::kill(-state.pid, SIGKILL);
   const auto until = Clock::now() + drained_within;
   while (state.output.open() || state.report.open()) {
-    std::vector<pollfd> fds;
+    // On the stack: an allocation here would write pages the last fork shared.
+    std::array<pollfd, 2> room{};
+    std::size_t open = 0;
     for (Descriptor* fd : {&state.output, &state.report}) {
-      if (fd->open()) fds.push_back({fd->get(), POLLIN, 0});
+      if (fd->open()) room[open++] = {fd->get(), POLLIN, 0};
     }
+    const std::span<pollfd> fds(room.data(), open);
     if (poll_until(fds, until, false) <= 0) break;
     for (const pollfd& ready : fds) take(ready);
   }

@@ -1,6 +1,7 @@
 #include "runner/running/check_in_child.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -154,8 +155,10 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check) {
 
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
                                   bool capture) {
-  auto child = ChildProcess::start(
-      [&](int report) { return run_for_parent(check, setting, capture, true, report); }, capture);
+  const auto body = [&](int report) { return run_for_parent(check, setting, capture, true, report); };
+  // By reference: a function object as large as the body's captures is
+  // allocated, which writes pages the last fork shared.
+  auto child = ChildProcess::start(std::ref(body), capture);
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
