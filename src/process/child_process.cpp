@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "process/child_groups.hpp"
+#include "process/raw_output.hpp"
 
 namespace tov {
 namespace {
@@ -57,11 +58,9 @@ struct Pipe {
   Descriptor write;
 };
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
 Expected<Pipe, std::error_code> make_pipe() {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return Unexpected(last_error());
+  if (::pipe2(ends, O_CLOEXEC) != 0) return Unexpected(last_system_error());
   return Pipe{Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
@@ -150,7 +149,7 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   const pid_t parent = ::getpid();
   const auto started = Clock::now();
   const pid_t pid = ::fork();
-  if (pid < 0) return Unexpected(last_error());
+  if (pid < 0) return Unexpected(last_system_error());
   // The child makes its group before anything else: a group killed before
   // that holds only the child, which the kill's failure leaves to its end.
   if (pid == 0) become_child(parent, output ? &*output : nullptr, *report, body);

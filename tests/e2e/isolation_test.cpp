@@ -77,8 +77,12 @@ void expect_all_gone(const std::vector<pid_t>& pids) {
   }
 }
 
-std::string failed_with_note(const std::string& name, const std::string& note) {
-  return "---- " + name + " stdout ----\nnote: " + note + "\n";
+// Whether `out` shows `name`'s captured output as ending with `note`.
+::testing::AssertionResult shows_note(const std::string& out, const std::string& name,
+                                      const std::string& note) {
+  const std::string section = "---- " + name + " stdout ----\nnote: " + note + "\n";
+  if (out.find(section) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no `" << section << "` in:\n" << out;
 }
 
 TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
@@ -108,7 +112,7 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
        }) {
     if (thread_sanitized && name == "hostile::calls_exit_from_helper_thread") continue;
     EXPECT_NE(out.find("test " + name + " ... FAILED\n"), std::string::npos) << name;
-    EXPECT_NE(out.find(failed_with_note(name, note)), std::string::npos) << name << "\n" << out;
+    EXPECT_TRUE(shows_note(out, name, note));
   }
   EXPECT_NE(out.find("---- hostile::fails stdout ----\n\nthread 'hostile::fails' (<tid>) panicked at "
                      "tests/fixture/hostile_checks.cpp:31:47:\nfails as it should\n" +
@@ -224,11 +228,9 @@ TEST(Isolation, EverythingAChildWritesIsItsCapturedOutputInOrder) {
 TEST(Isolation, ACheckKilledOutrightFailsWithTheSignal) {
   const ChildResult result = run_isolation({"--exact", "isolated::is_killed"});
   EXPECT_EQ(result.exit_status, failure_status);
-  EXPECT_NE(result.out.find(failed_with_note(
-                "isolated::is_killed",
-                "the check's process was killed by signal 9 (SIGKILL) before the check returned")),
-            std::string::npos)
-      << result.out;
+  EXPECT_TRUE(
+      shows_note(result.out, "isolated::is_killed",
+                 "the check's process was killed by signal 9 (SIGKILL) before the check returned"));
 }
 
 TEST(Isolation, WhatACheckChangesInTheProcessIsUndoneForTheNext) {
@@ -252,11 +254,8 @@ TEST_F(IsolationProcesses, NothingACheckStartedOutlivesIt) {
   const ChildResult timed_out =
       run_isolation({"--exact", "isolated::leaves_a_process_and_sleeps"}, environment);
   EXPECT_EQ(timed_out.exit_status, failure_status);
-  EXPECT_NE(timed_out.out.find(failed_with_note(
-                "isolated::leaves_a_process_and_sleeps",
-                "the check ran out of time: still running after 0.5 s, it was killed")),
-            std::string::npos)
-      << timed_out.out;
+  EXPECT_TRUE(shows_note(timed_out.out, "isolated::leaves_a_process_and_sleeps",
+                         "the check ran out of time: still running after 0.5 s, it was killed"));
   EXPECT_LT(timed_out.elapsed, 10s);
   expect_all_gone(pids_in(pids));
 }
@@ -303,22 +302,18 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
       EXPECT_NE(result.out.find("test " + name + " ... " + word + "\n"), std::string::npos)
           << name << "\n" << result.out;
     }
-    EXPECT_NE(result.out.find(failed_with_note(
-                  "isolated::aborts_without_saying_why",
-                  "expected the check's process to be killed by signal 6 (SIGABRT), writing `out "
-                  "of range`; it did not write it")),
-              std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find(failed_with_note(
-                  "isolated::exits_with_another_status",
-                  "expected the check's process to exit with status 3; its process exited with "
-                  "status 4")),
-              std::string::npos);
-    EXPECT_NE(result.out.find(failed_with_note(
-                  "isolated::returns_instead_of_exiting",
-                  "expected the check's process to exit with status 3; it returned")),
-              std::string::npos);
-    EXPECT_NE(result.out.find(summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 6 filtered out")),
+    EXPECT_TRUE(
+        shows_note(result.out, "isolated::aborts_without_saying_why",
+                   "expected the check's process to be killed by signal 6 (SIGABRT), writing `out "
+                   "of range`; it did not write it"));
+    EXPECT_TRUE(
+        shows_note(result.out, "isolated::exits_with_another_status",
+                   "expected the check's process to exit with status 3; its process exited with "
+                   "status 4"));
+    EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
+                           "expected the check's process to exit with status 3; it returned"));
+    EXPECT_NE(result.out.find(
+                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 6 filtered out")),
               std::string::npos)
         << result.out;
   }

@@ -132,20 +132,16 @@ CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
   return failed_with("expected the check's process " + expected_ending(expected) + "; " + how);
 }
 
-}  // namespace
-
-bool ends_its_process(const SelectedCheck& check) {
-  return check.descriptor->expected_end.mode != ExpectedEnd::Mode::Returns;
-}
-
-namespace {
-
 [[noreturn]] void refused(const SelectedCheck& check, std::error_code error) {
   throw RunnerError("could not start a process to run test `" +
                     std::string(check.descriptor->name) + "`: " + describe_system_error(error));
 }
 
 }  // namespace
+
+bool ends_its_process(const SelectedCheck& check) {
+  return check.descriptor->expected_end.mode != ExpectedEnd::Mode::Returns;
+}
 
 CheckSetting prepare_check_in_child(const SelectedCheck& check) {
   CheckSetting setting = prepare_check(check, false);
@@ -165,12 +161,7 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
 
 CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
                            std::optional<std::chrono::nanoseconds> time_limit) {
-  CompletedCheck completed{check, outcome_of(check, run, time_limit), run.output, run.ran};
-  // A reason no failure report gives ends the captured output as a note.
-  if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
-    completed.captured += "note: " + completed.outcome.text;
-  }
-  return completed;
+  return completed_check(check, outcome_of(check, run, time_limit), run.output, run.ran);
 }
 
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,

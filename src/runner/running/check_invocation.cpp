@@ -51,15 +51,10 @@ EntryEnding call_entry(const CheckDescriptor& descriptor, FailureRecord& record)
 CompletedCheck complete(const SelectedCheck& check, CheckOutcome outcome,
                         const CaptureHandle& buffer, std::chrono::steady_clock::time_point started) {
   // Closed as it is taken: what a helper prints from now on is its own.
-  CompletedCheck completed{check, std::move(outcome), buffer ? buffer->close() : std::string(),
-                           started == std::chrono::steady_clock::time_point()
-                               ? std::chrono::steady_clock::duration()
-                               : std::chrono::steady_clock::now() - started};
-  // A reason no failure report gives ends the captured output as a note.
-  if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
-    completed.captured += "note: " + completed.outcome.text;
-  }
-  return completed;
+  return completed_check(check, std::move(outcome), buffer ? buffer->close() : std::string(),
+                         started == std::chrono::steady_clock::time_point()
+                             ? std::chrono::nanoseconds(0)
+                             : std::chrono::steady_clock::now() - started);
 }
 
 // In a child the check forked, the check's end is the child's: the status a
@@ -85,6 +80,15 @@ CheckSetting prepare_check(const SelectedCheck& check, bool capture) {
   const auto both = std::make_shared<Both>(check.descriptor->name);
   return {capture ? CaptureHandle(both, &both->capture) : nullptr,
           CheckContextHandle(both, &both->context)};
+}
+
+CompletedCheck completed_check(const SelectedCheck& check, CheckOutcome outcome,
+                               std::string captured, std::chrono::nanoseconds duration) {
+  CompletedCheck completed{check, std::move(outcome), std::move(captured), duration};
+  if (completed.outcome.kind == CheckOutcome::Kind::Failed && !completed.outcome.text.empty()) {
+    completed.captured += "note: " + completed.outcome.text;
+  }
+  return completed;
 }
 
 CompletedCheck ignored_result(const SelectedCheck& check) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <string>
 
 #include "check_failure/check_context.hpp"
 #include "process/capture_buffer.hpp"
@@ -19,6 +21,11 @@ struct CheckSetting {
 };
 
 CheckSetting prepare_check(const SelectedCheck& check, bool capture);
+
+// A check's result; a reason no failure report gives ends its captured
+// output as a note.
+CompletedCheck completed_check(const SelectedCheck& check, CheckOutcome outcome,
+                               std::string captured, std::chrono::nanoseconds duration);
 
 // The result of a check that is not run.
 CompletedCheck ignored_result(const SelectedCheck& check);
