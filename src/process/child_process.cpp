@@ -65,22 +65,29 @@ Expected<Pipe, std::error_code> make_pipe() {
 }
 
 // In the child, before `body`: a process group of its own, gone with the
-// thread that watches it, its output into the pipe.
+// thread that watches it, its output into the pipe. Every call goes through
+// syscall(2): a fork copies none of the parent's page-table entries for
+// code, so each libc function the child calls first costs it a page fault
+// and the mapping of the pages around it, which is most of what a trivial
+// check costs its child.
 [[noreturn]] void become_child(pid_t parent, Pipe* output, Pipe& report,
                                const std::function<int(int)>& body) {
-  ::setpgid(0, 0);
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(127);  // the parent died before the prctl
+  ::syscall(SYS_setpgid, 0, 0);
+  ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  // The parent died before the prctl.
+  if (::syscall(SYS_getppid) != parent) ::syscall(SYS_exit_group, 127);
   if (output != nullptr) {
-    ::dup2(output->write.get(), STDOUT_FILENO);
-    ::dup2(output->write.get(), STDERR_FILENO);
-    output->write.reset();
-    output->read.reset();
+    // The pipe is never a standard descriptor: those are always open.
+    ::syscall(SYS_dup3, output->write.get(), STDOUT_FILENO, 0);
+    ::syscall(SYS_dup3, output->write.get(), STDERR_FILENO, 0);
+    ::syscall(SYS_close, output->write.release());
+    ::syscall(SYS_close, output->read.release());
   }
-  report.read.reset();
+  ::syscall(SYS_close, report.read.release());
   // What C stdio holds is the body's to flush: flushing every stream would
   // copy pages of the parent's that nothing else touches.
-  ::_exit(body(report.write.get()));
+  ::syscall(SYS_exit_group, body(report.write.get()));
+  __builtin_unreachable();
 }
 
 // Reads what is waiting on `fd` into `into`; closes it at its end.

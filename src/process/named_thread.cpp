@@ -1,5 +1,9 @@
 #include "process/named_thread.hpp"
 
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -18,17 +22,22 @@ namespace {
 // The OS keeps 15 bytes of a thread's name.
 constexpr std::size_t os_thread_name_limit = 15;
 
-// The name the OS has for this thread, as last set here.
+// The name the OS has for this thread, as last set here, and its length.
 thread_local char os_name[os_thread_name_limit + 1] = {};
+thread_local std::size_t os_name_length = 0;
 
 // A worker renamed check after check mostly keeps the same prefix, which
-// the OS need not be told again.
+// the OS need not be told again. Told through syscall(2), as a forked
+// check's child makes its other calls: a fork copies none of the parent's
+// page-table entries for code, so each further libc function the child
+// calls costs it a page fault.
 void set_os_name(std::string_view name) {
   const std::string_view prefix = utf8_prefix(name, os_thread_name_limit);
-  if (prefix == std::string_view(os_name) && !prefix.empty()) return;
+  if (prefix == std::string_view(os_name, os_name_length) && !prefix.empty()) return;
   prefix.copy(os_name, prefix.size());
   os_name[prefix.size()] = '\0';
-  pthread_setname_np(pthread_self(), os_name);
+  os_name_length = prefix.size();
+  ::syscall(SYS_prctl, PR_SET_NAME, os_name, 0, 0, 0);
 }
 
 // Stacks of joined threads, handed to the next threads started. The pages a
