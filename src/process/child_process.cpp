@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>  // sigabbrev_np
@@ -16,6 +15,7 @@
 #include <utility>
 
 #include "process/child_groups.hpp"
+#include "process/descriptor.hpp"
 #include "process/raw_output.hpp"
 
 namespace tov {
@@ -29,29 +29,6 @@ constexpr std::chrono::milliseconds end_looked_for_every{10};
 // How long what is left of a child's pipes is read once its whole process
 // group was killed: only a process that left the group can still hold them.
 constexpr std::chrono::milliseconds drained_within{1000};
-
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  ~Descriptor() { reset(); }
-
-  int get() const noexcept { return fd_; }
-  bool open() const noexcept { return fd_ >= 0; }
-  int release() noexcept { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 struct Pipe {
   Descriptor read;
@@ -70,8 +47,8 @@ Expected<Pipe, std::error_code> make_pipe() {
 // code, so each libc function the child calls first costs it a page fault
 // and the mapping of the pages around it, which is most of what a trivial
 // check costs its child.
-[[noreturn]] void become_child(pid_t parent, Pipe* output, Pipe& report,
-                               const std::function<int(int)>& body) {
+[[noreturn]] void become_child(pid_t parent, Pipe* output, ReportTo report,
+                               const std::function<int(ReportTo)>& body) {
   ::syscall(SYS_setpgid, 0, 0);
   ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
   // The parent died before the prctl.
@@ -83,10 +60,9 @@ Expected<Pipe, std::error_code> make_pipe() {
     ::syscall(SYS_close, output->write.release());
     ::syscall(SYS_close, output->read.release());
   }
-  ::syscall(SYS_close, report.read.release());
   // What C stdio holds is the body's to flush: flushing every stream would
   // copy pages of the parent's that nothing else touches.
-  ::syscall(SYS_exit_group, body(report.write.get()));
+  ::syscall(SYS_exit_group, body(report));
   __builtin_unreachable();
 }
 
@@ -129,21 +105,21 @@ struct ChildProcess::State {
   pid_t pid = 0;
   ChildGroup group;
   Descriptor output;
-  Descriptor report;
   Descriptor end;  // the pidfd, readable once the child has ended
+  ChildReports* reports;
+  ReportTo report_to;
   ChildRun run;
   Clock::time_point started;
   std::optional<Clock::duration> ran;  // until its end was seen
   bool out_of_time = false;
   bool reaped = false;
 
-  State(pid_t child, Clock::time_point at) : pid(child), group(child), started(at) {}
+  State(pid_t child, Clock::time_point at, ChildReports& channel, ReportTo to)
+      : pid(child), group(child), reports(&channel), report_to(to), started(at) {}
 };
 
 Expected<ChildProcess, std::error_code> ChildProcess::start(
-    const std::function<int(int report)>& body, bool capture) {
-  auto report = make_pipe();
-  if (!report) return Unexpected(report.error());
+    const std::function<int(ReportTo report)>& body, bool capture, ChildReports& reports) {
   std::optional<Pipe> output;
   if (capture) {
     auto made = make_pipe();
@@ -154,14 +130,18 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   // first without the stream's lock, whose taking would copy a page.
   if (__fpending(stdout) != 0) std::fflush(stdout);
   const pid_t parent = ::getpid();
+  const ReportTo report = reports.expect_report();
   const auto started = Clock::now();
   const pid_t pid = ::fork();
-  if (pid < 0) return Unexpected(last_system_error());
+  if (pid < 0) {
+    const std::error_code error = last_system_error();
+    reports.forget(report);
+    return Unexpected(error);
+  }
   // The child makes its group before anything else: a group killed before
   // that holds only the child, which the kill's failure leaves to its end.
-  if (pid == 0) become_child(parent, output ? &*output : nullptr, *report, body);
-  auto state = std::make_unique<State>(pid, started);
-  state->report = std::move(report->read);
+  if (pid == 0) become_child(parent, output ? &*output : nullptr, report, body);
+  auto state = std::make_unique<State>(pid, started, reports, report);
   if (output) state->output = std::move(output->read);
   state->end.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   return ChildProcess(std::move(state));
@@ -177,10 +157,11 @@ ChildProcess::~ChildProcess() {
   int status = 0;
   while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
   }
+  state_->reports->forget(state_->report_to);
 }
 
 void ChildProcess::watch(std::vector<pollfd>& fds) const {
-  for (const Descriptor* fd : {&state_->output, &state_->report, &state_->end}) {
+  for (const Descriptor* fd : {&state_->output, &state_->end}) {
     if (fd->open()) fds.push_back({fd->get(), POLLIN, 0});
   }
 }
@@ -188,7 +169,6 @@ void ChildProcess::watch(std::vector<pollfd>& fds) const {
 void ChildProcess::take(const pollfd& ready) {
   if (ready.revents == 0) return;
   if (ready.fd == state_->output.get()) read_some(state_->output, state_->run.output);
-  if (ready.fd == state_->report.get()) read_some(state_->report, state_->run.report);
   if (ready.fd == state_->end.get() && !state_->ran) state_->ran = Clock::now() - state_->started;
 }
 
@@ -216,22 +196,17 @@ ChildRun ChildProcess::finish() {
   // so that the group's number cannot have passed to another.
   ::kill(-state.pid, SIGKILL);
   const auto until = Clock::now() + drained_within;
-  while (state.output.open() || state.report.open()) {
-    // On the stack: an allocation here would write pages the last fork shared.
-    std::array<pollfd, 2> room{};
-    std::size_t open = 0;
-    for (Descriptor* fd : {&state.output, &state.report}) {
-      if (fd->open()) room[open++] = {fd->get(), POLLIN, 0};
-    }
-    const std::span<pollfd> fds(room.data(), open);
-    if (poll_until(fds, until, false) <= 0) break;
-    for (const pollfd& ready : fds) take(ready);
+  while (state.output.open()) {
+    pollfd ready{state.output.get(), POLLIN, 0};
+    if (poll_until(std::span(&ready, 1), until, false) <= 0) break;
+    take(ready);
   }
   int status = 0;
   while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
   }
   state.reaped = true;
   ChildRun run = std::move(state.run);
+  run.report = state.reports->take(state.report_to).value_or(std::string());
   run.ran = std::chrono::duration_cast<std::chrono::nanoseconds>(
       state.ran.value_or(Clock::now() - state.started));
   if (state.out_of_time) {
@@ -244,24 +219,29 @@ ChildRun ChildProcess::finish() {
   return run;
 }
 
-void wait_for_children(const std::vector<ChildProcess*>& children, std::vector<pollfd>& fds,
+void wait_for_children(const std::vector<ChildProcess*>& children, ChildReports& reports,
+                       std::vector<pollfd>& fds,
                        std::optional<std::chrono::steady_clock::time_point> deadline) {
   fds.clear();
+  fds.push_back({reports.descriptor(), POLLIN, 0});
   bool look_now_and_then = false;
   for (ChildProcess* child : children) {
     child->watch(fds);
     look_now_and_then = look_now_and_then || !child->end_is_watched();
   }
   if (poll_until(fds, deadline, look_now_and_then) <= 0) return;
-  for (const pollfd& ready : fds) {
+  if (fds.front().revents != 0) reports.receive();
+  for (const pollfd& ready : std::span(fds).subspan(1)) {
     for (ChildProcess* child : children) child->take(ready);
   }
 }
 
-Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int report)>& body,
+Expected<ChildRun, std::error_code> run_in_child(const std::function<int(ReportTo report)>& body,
                                                  bool capture,
                                                  std::optional<std::chrono::nanoseconds> time_limit) {
-  auto child = ChildProcess::start(body, capture);
+  auto reports = ChildReports::open();
+  if (!reports) return Unexpected(reports.error());
+  auto child = ChildProcess::start(body, capture, *reports);
   if (!child) return Unexpected(child.error());
   std::optional<Clock::time_point> deadline;
   if (time_limit) deadline = Clock::now() + *time_limit;
@@ -272,7 +252,7 @@ Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int rep
       child->kill_for_time();
       deadline.reset();
     }
-    wait_for_children(children, fds, deadline);
+    wait_for_children(children, *reports, fds, deadline);
   }
   return child->finish();
 }

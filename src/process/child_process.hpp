@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "process/child_reports.hpp"
 #include "text/expected.hpp"
 
 namespace tov {
@@ -25,29 +26,30 @@ struct ChildEnding {
 // What a child wrote and how it ended.
 struct ChildRun {
   std::string output;  // its standard output and error, in the order written
-  std::string report;  // what it wrote to its report descriptor
+  std::string report;  // the report it sent, empty if it sent none
   ChildEnding ending;
   std::chrono::nanoseconds ran{0};
 };
 
 // A child process that runs a body and is watched as it runs. It leads a
 // process group of its own and is killed when the thread that started it
-// dies; its output and its report are read as they come, so that a full
-// pipe never stalls it. One that is dropped while it runs is killed with
-// its group and reaped.
+// dies; its output is read as it comes, so that a full pipe never stalls
+// it, and its report arrives on the channel shared by its siblings. One
+// that is dropped while it runs is killed with its group and reaped.
 class ChildProcess {
  public:
-  // Forks a child that calls `body` with the descriptor of its report, then
-  // ends with the status `body` returns, unflushed. With `capture`, its standard output
-  // and error go to one pipe; otherwise they are the parent's. Returns the
-  // system's error when the child or its pipes could not be made.
-  static Expected<ChildProcess, std::error_code> start(const std::function<int(int report)>& body,
-                                                       bool capture);
+  // Forks a child that calls `body` with where to send its report on
+  // `reports`, which must outlive it, then ends with the status `body`
+  // returns, unflushed. With `capture`, its standard output and error go to
+  // one pipe; otherwise they are the parent's. Returns the system's error
+  // when the child or its pipe could not be made.
+  static Expected<ChildProcess, std::error_code> start(
+      const std::function<int(ReportTo report)>& body, bool capture, ChildReports& reports);
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
   ~ChildProcess();
 
-  // The descriptors to watch: its pipes while open, and the one that tells
+  // The descriptors to watch: its pipe while open, and the one that tells
   // of its end.
   void watch(std::vector<pollfd>& fds) const;
   // Takes what `ready` says is waiting, if it is one of this child's.
@@ -60,7 +62,7 @@ class ChildProcess {
   // Kills the child with its whole group: its time ran out.
   void kill_for_time();
   // Once it ended: kills what is left of its group, reads the rest of its
-  // pipes and reaps it.
+  // pipe and its report, and reaps it.
   ChildRun finish();
 
  private:
@@ -72,14 +74,16 @@ class ChildProcess {
 
 // Runs `body` in a child until it ends or `time_limit` passes, when it is
 // killed with its group.
-Expected<ChildRun, std::error_code> run_in_child(const std::function<int(int report)>& body,
+Expected<ChildRun, std::error_code> run_in_child(const std::function<int(ReportTo report)>& body,
                                                  bool capture,
                                                  std::optional<std::chrono::nanoseconds> time_limit);
 
-// Waits until one of `children` has something to take or has ended, or
-// until `deadline`, and takes what is waiting; `fds` is room to poll in,
-// kept by the caller so that waiting allocates nothing.
-void wait_for_children(const std::vector<ChildProcess*>& children, std::vector<pollfd>& fds,
+// Waits until one of `children` has something to take or has ended, or a
+// report arrives on `reports`, or until `deadline`, and takes what is
+// waiting; `fds` is room to poll in, kept by the caller so that waiting
+// allocates nothing.
+void wait_for_children(const std::vector<ChildProcess*>& children, ChildReports& reports,
+                       std::vector<pollfd>& fds,
                        std::optional<std::chrono::steady_clock::time_point> deadline);
 
 // "SIGSEGV" for SIGSEGV: the signal's name as C names it, or its number.

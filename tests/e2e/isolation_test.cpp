@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -225,6 +226,24 @@ TEST(Isolation, EverythingAChildWritesIsItsCapturedOutputInOrder) {
   EXPECT_EQ(passed_through.err, "write(2), stderr, ");
 }
 
+// A result many pages long reaches the runner whole from a check's process.
+TEST(Isolation, ALongResultArrivesWhole) {
+  const std::vector<std::string> arguments{"--exact", "isolated::catches_a_long_failure"};
+  const std::string in_process = normalised(run_isolation(arguments, {}).out);
+  const ChildResult isolated_run = run_isolation(arguments);
+  EXPECT_EQ(isolated_run.exit_status, failure_status);
+  const std::string long_value(20000, 'x');
+  // The note holds the message with its value, after the message itself.
+  const std::size_t message = in_process.find(long_value);
+  ASSERT_NE(message, std::string::npos);
+  EXPECT_NE(in_process.find(long_value, message + long_value.size()), std::string::npos);
+  // Told apart by where they first differ: each is some 40,000 bytes long.
+  const std::string out = normalised(isolated_run.out);
+  EXPECT_TRUE(out == in_process) << "the reports differ from byte "
+                                 << std::mismatch(out.begin(), out.end(), in_process.begin(),
+                                                  in_process.end()).first - out.begin();
+}
+
 TEST(Isolation, ACheckKilledOutrightFailsWithTheSignal) {
   const ChildResult result = run_isolation({"--exact", "isolated::is_killed"});
   EXPECT_EQ(result.exit_status, failure_status);
@@ -313,7 +332,7 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
     EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
                            "expected the check's process to exit with status 3; it returned"));
     EXPECT_NE(result.out.find(
-                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 6 filtered out")),
+                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 7 filtered out")),
               std::string::npos)
         << result.out;
   }

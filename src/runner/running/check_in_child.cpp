@@ -48,7 +48,7 @@ std::optional<CheckOutcome> returned_outcome(const std::string& report) {
 // copies only the forking thread, and one started in such a copy may wait
 // for good on a lock another thread of the parent held.
 int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool capture,
-                   bool guarded, int report) {
+                   bool guarded, ReportTo report) {
   // What it prints with C stdio reaches its captured output in the order
   // written, between the reports and the writes made without it.
   if (capture) std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -61,7 +61,7 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
   bool told = false;
   const auto tell = [&](const CompletedCheck& completed) {
     const std::string record = kind_letter(completed.outcome.kind) + completed.outcome.text;
-    told = static_cast<bool>(write_all(report, record));
+    told = static_cast<bool>(send_report(report, record));
   };
   tell(invoke_check(check, setting, tell));
   return told ? 0 : failure_status;
@@ -150,11 +150,13 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check) {
 }
 
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
-                                  bool capture) {
-  const auto body = [&](int report) { return run_for_parent(check, setting, capture, true, report); };
+                                  bool capture, ChildReports& reports) {
+  const auto body = [&](ReportTo report) {
+    return run_for_parent(check, setting, capture, true, report);
+  };
   // By reference: a function object as large as the body's captures is
   // allocated, which writes pages the last fork shared.
-  auto child = ChildProcess::start(std::ref(body), capture);
+  auto child = ChildProcess::start(std::ref(body), capture, reports);
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
@@ -169,7 +171,8 @@ CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
   share_failure_report_note_with_forks();
   const CheckSetting setting = prepare_check_in_child(check);
   const auto run = run_in_child(
-      [&](int report) { return run_for_parent(check, setting, capture, false, report); }, capture,
+      [&](ReportTo report) { return run_for_parent(check, setting, capture, false, report); },
+      capture,
       time_limit);
   if (!run) refused(check, run.error());
   return judge_child(check, *run, time_limit);

@@ -20,12 +20,13 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check);
 // Starts `check` in a child process of its own: there it runs on the
 // child's one thread, named after it, in `setting` (made by the parent and
 // kept until the child ends, so that the child allocates nothing for it),
-// and tells the parent its result as it returns. The calling thread must
+// and tells the parent its result on `reports` as it returns, which must
+// outlive the child. The calling thread must
 // have a stack-overflow guard, which guards the child too: made once in the
 // parent, it costs no child the pages it would write. Raises a RunnerError
 // when the child cannot be made.
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
-                                  bool capture);
+                                  bool capture, ChildReports& reports);
 
 // The result of a check whose child process ran as `run` says: the check's
 // own when it returned and its process ended cleanly; otherwise failed,

@@ -5,23 +5,38 @@
 #include <vector>
 
 #include "check_failure/failure_report.hpp"
+#include "process/raw_output.hpp"
+#include "runner/runner_error.hpp"
 #include "runner/running/check_in_child.hpp"
 #include "runner/running/check_invocation.hpp"
 
 namespace tov {
+namespace {
+
+ChildReports open_reports() {
+  auto reports = ChildReports::open();
+  if (!reports) {
+    throw RunnerError("could not start processes to run tests: " +
+                      describe_system_error(reports.error()));
+  }
+  return std::move(*reports);
+}
+
+}  // namespace
 
 ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel)
     : thread_count_(plan.thread_count),
       capture_(plan.capture),
       time_limit_(plan.time_limit),
-      channel_(std::move(channel)) {
+      channel_(std::move(channel)),
+      reports_(open_reports()) {
   share_failure_report_note_with_forks();
 }
 
 std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
                                                         std::size_t index, bool runs) {
   if (!runs) return ignored_result(check);
-  children_.emplace_back(check, index, capture_);
+  children_.emplace_back(check, index, capture_, reports_);
   return std::nullopt;
 }
 
@@ -29,7 +44,7 @@ bool ChildProcesses::wait_for_results(
     std::optional<std::chrono::steady_clock::time_point> deadline) {
   watched_.clear();
   for (Child& child : children_) watched_.push_back(&child.process);
-  if (!watched_.empty()) wait_for_children(watched_, fds_, deadline);
+  if (!watched_.empty()) wait_for_children(watched_, reports_, fds_, deadline);
   for (auto child = children_.begin(); child != children_.end();) {
     if (!child->process.ended()) {
       ++child;

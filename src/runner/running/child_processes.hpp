@@ -39,11 +39,11 @@ class ChildProcesses final : public CheckStarter {
 
  private:
   struct Child {
-    Child(const SelectedCheck& selected, std::size_t at, bool capture)
+    Child(const SelectedCheck& selected, std::size_t at, bool capture, ChildReports& reports)
         : check(selected),
           index(at),
           setting(prepare_check_in_child(check)),
-          process(start_check_in_child(check, setting, capture)),
+          process(start_check_in_child(check, setting, capture, reports)),
           running(check.descriptor->name) {}
 
     SelectedCheck check;
@@ -60,6 +60,7 @@ class ChildProcesses final : public CheckStarter {
   // On the runner's thread, and so on each child's copy of it: measuring
   // the main thread's stack reads /proc/self/maps, too dear for each child.
   const StackOverflowGuard guard_;
+  ChildReports reports_;  // outlives the children that report on it
   std::list<Child> children_;  // a RunningCheck stays where it is made
   // Room to wait in, kept from one wait to the next.
   std::vector<ChildProcess*> watched_;

@@ -1,0 +1,110 @@
+#include "process/child_reports.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "process/raw_output.hpp"
+
+namespace tov {
+namespace {
+
+// A record: the sender's mark, whether the report ends with it, and up to a
+// page of the report. A larger record would need a larger buffer on the
+// reader's stack, each of whose pages is a write that copies a page the
+// last fork shared.
+struct RecordHead {
+  std::uint64_t mark;
+  std::uint64_t last;
+};
+constexpr std::size_t record_size = 4096;
+constexpr std::size_t text_per_record = record_size - sizeof(RecordHead);
+
+}  // namespace
+
+Expected<void, std::error_code> send_report(ReportTo to, std::string_view text) noexcept {
+  do {
+    const std::string_view part = text.substr(0, text_per_record);
+    text.remove_prefix(part.size());
+    RecordHead head{to.mark, text.empty() ? 1U : 0U};
+    iovec pieces[2] = {{&head, sizeof head}, {const_cast<char*>(part.data()), part.size()}};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = 2;
+    while (::sendmsg(to.socket, &message, MSG_NOSIGNAL) < 0) {
+      if (errno == EINTR) continue;
+      // A check may have made every descriptor it found non-blocking.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd writable{to.socket, POLLOUT, 0};
+        if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return Unexpected(last_system_error());
+    }
+  } while (!text.empty());
+  return {};
+}
+
+Expected<ChildReports, std::error_code> ChildReports::open() {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    return Unexpected(last_system_error());
+  }
+  return ChildReports(Descriptor(ends[0]), Descriptor(ends[1]));
+}
+
+ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end) noexcept
+    : parent_end_(std::move(parent_end)), children_end_(std::move(children_end)) {}
+
+ReportTo ChildReports::expect_report() noexcept {
+  const std::uint64_t mark = next_mark_++;
+  awaited_.push_back({mark, {}});
+  return {children_end_.get(), mark};
+}
+
+bool ChildReports::receive() {
+  char record[record_size];
+  const ssize_t got = ::recv(parent_end_.get(), record, sizeof record, MSG_DONTWAIT);
+  if (got < 0) return errno == EINTR;
+  if (got < static_cast<ssize_t>(sizeof(RecordHead))) return true;
+  RecordHead head;
+  std::memcpy(&head, record, sizeof head);
+  // A record for no child awaited is a stray's, a process a check started.
+  const auto awaited = std::find_if(awaited_.begin(), awaited_.end(),
+                                    [&](const Awaited& each) { return each.mark == head.mark; });
+  if (awaited == awaited_.end() || awaited->whole) return true;
+  awaited->text.append(record + sizeof head, static_cast<std::size_t>(got) - sizeof head);
+  awaited->sent = true;
+  awaited->whole = head.last != 0;
+  return true;
+}
+
+void ChildReports::receive_all() {
+  while (receive()) {
+  }
+}
+
+std::optional<std::string> ChildReports::take(ReportTo to) {
+  auto awaited = std::find_if(awaited_.begin(), awaited_.end(),
+                              [&](const Awaited& each) { return each.mark == to.mark; });
+  if (awaited == awaited_.end()) return std::nullopt;
+  // What a child sent before it ended waits on the channel already.
+  if (!awaited->whole) {
+    receive_all();
+    awaited = std::find_if(awaited_.begin(), awaited_.end(),
+                           [&](const Awaited& each) { return each.mark == to.mark; });
+  }
+  std::optional<std::string> report;
+  if (awaited->sent) report = std::move(awaited->text);
+  awaited_.erase(awaited);
+  return report;
+}
+
+void ChildReports::forget(ReportTo to) noexcept {
+  std::erase_if(awaited_, [&](const Awaited& each) { return each.mark == to.mark; });
+}
+
+}  // namespace tov
