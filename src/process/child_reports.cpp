@@ -2,7 +2,9 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +16,7 @@ namespace tov {
 namespace {
 
 // A record: the sender's mark, whether the report ends with it, and up to a
-// page of the report. A larger record would need a larger buffer on the
-// reader's stack, each of whose pages is a write that copies a page the
-// last fork shared.
+// page of the report, well within what the socket takes whole.
 struct RecordHead {
   std::uint64_t mark;
   std::uint64_t last;
@@ -35,7 +35,9 @@ Expected<void, std::error_code> send_report(ReportTo to, std::string_view text) 
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = 2;
-    while (::sendmsg(to.socket, &message, MSG_NOSIGNAL) < 0) {
+    // Through syscall(2), as the child's other calls: each further libc
+    // function a forked child calls first costs it a page fault.
+    while (::syscall(SYS_sendmsg, to.socket, &message, MSG_NOSIGNAL) < 0) {
       if (errno == EINTR) continue;
       // A check may have made every descriptor it found non-blocking.
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -56,8 +58,10 @@ Expected<ChildReports, std::error_code> ChildReports::open() {
   return ChildReports(Descriptor(ends[0]), Descriptor(ends[1]));
 }
 
-ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end) noexcept
-    : parent_end_(std::move(parent_end)), children_end_(std::move(children_end)) {}
+ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end)
+    : parent_end_(std::move(parent_end)),
+      children_end_(std::move(children_end)),
+      long_text_(text_per_record) {}
 
 ReportTo ChildReports::expect_report() noexcept {
   const std::uint64_t mark = next_mark_++;
@@ -66,17 +70,27 @@ ReportTo ChildReports::expect_report() noexcept {
 }
 
 bool ChildReports::receive() {
-  char record[record_size];
-  const ssize_t got = ::recv(parent_end_.get(), record, sizeof record, MSG_DONTWAIT);
+  // Most reports are a few bytes: they land on the stack, beside the head,
+  // and only a longer one is written to the spare room. A page-long buffer
+  // on the stack would be a write to a page the last fork shared.
+  RecordHead head{};
+  char short_text[256];
+  iovec pieces[3] = {{&head, sizeof head},
+                     {short_text, sizeof short_text},
+                     {long_text_.data(), long_text_.size()}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = 3;
+  const ssize_t got = ::recvmsg(parent_end_.get(), &message, MSG_DONTWAIT);
   if (got < 0) return errno == EINTR;
-  if (got < static_cast<ssize_t>(sizeof(RecordHead))) return true;
-  RecordHead head;
-  std::memcpy(&head, record, sizeof head);
+  if (got < static_cast<ssize_t>(sizeof head)) return true;
   // A record for no child awaited is a stray's, a process a check started.
   const auto awaited = std::find_if(awaited_.begin(), awaited_.end(),
                                     [&](const Awaited& each) { return each.mark == head.mark; });
   if (awaited == awaited_.end() || awaited->whole) return true;
-  awaited->text.append(record + sizeof head, static_cast<std::size_t>(got) - sizeof head);
+  const std::size_t text = static_cast<std::size_t>(got) - sizeof head;
+  awaited->text.append(short_text, std::min(text, sizeof short_text));
+  if (text > sizeof short_text) awaited->text.append(long_text_.data(), text - sizeof short_text);
   awaited->sent = true;
   awaited->whole = head.last != 0;
   return true;

@@ -53,7 +53,7 @@ class ChildReports {
     bool sent = false;
   };
 
-  ChildReports(Descriptor parent_end, Descriptor children_end) noexcept;
+  ChildReports(Descriptor parent_end, Descriptor children_end);
   // Takes every record that waits.
   void receive_all();
 
@@ -61,6 +61,7 @@ class ChildReports {
   Descriptor children_end_;
   std::uint64_t next_mark_ = 1;
   std::vector<Awaited> awaited_;  // one for each child not yet taken
+  std::vector<char> long_text_;   // room for the rest of a long record
 };
 
 }  // namespace tov
