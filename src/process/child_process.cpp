@@ -23,8 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the end of a child is looked for when the system has no
-// descriptor that tells of it (pidfd, Linux 5.3 and later).
+// How often the end of a child is looked for while no descriptor tells of
+// it: a process it started may hold its output open past its end.
 constexpr std::chrono::milliseconds end_looked_for_every{10};
 // How long what is left of a child's pipes is read once its whole process
 // group was killed: only a process that left the group can still hold them.
@@ -105,17 +105,26 @@ struct ChildProcess::State {
   pid_t pid = 0;
   ChildGroup group;
   Descriptor output;
-  Descriptor end;  // the pidfd, readable once the child has ended
+  Descriptor end;  // a pidfd, readable once the child has ended, if one is open
   ChildReports* reports;
   ReportTo report_to;
   ChildRun run;
   Clock::time_point started;
+  Clock::time_point looked;  // when its end was last asked for
   std::optional<Clock::duration> ran;  // until its end was seen
   bool out_of_time = false;
   bool reaped = false;
 
   State(pid_t child, Clock::time_point at, ChildReports& channel, ReportTo to)
-      : pid(child), group(child), reports(&channel), report_to(to), started(at) {}
+      : pid(child), group(child), reports(&channel), report_to(to), started(at), looked(at) {}
+
+  // Its end, if the system has it now.
+  bool has_ended() const noexcept {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+  void watch_end() noexcept { end.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
 };
 
 Expected<ChildProcess, std::error_code> ChildProcess::start(
@@ -142,8 +151,13 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   // that holds only the child, which the kill's failure leaves to its end.
   if (pid == 0) become_child(parent, output ? &*output : nullptr, report, body);
   auto state = std::make_unique<State>(pid, started, reports, report);
-  if (output) state->output = std::move(output->read);
-  state->end.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  // A captured child's end shows as its output closes: a pidfd for it
+  // would cost a third of what the child costs the runner in system calls.
+  if (output) {
+    state->output = std::move(output->read);
+  } else {
+    state->watch_end();
+  }
   return ChildProcess(std::move(state));
 }
 
@@ -175,14 +189,34 @@ void ChildProcess::take(const pollfd& ready) {
 bool ChildProcess::end_is_watched() const noexcept { return state_->end.open(); }
 
 bool ChildProcess::ended() {
+  State& state = *state_;
   // Its end descriptor tells of its end as it is taken.
-  if (state_->ran || state_->end.open()) return state_->ran.has_value();
-  siginfo_t info{};
-  const bool has_ended =
-      ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-      info.si_pid == state_->pid;
-  if (has_ended) state_->ran = Clock::now() - state_->started;
-  return has_ended;
+  if (state.ran || state.end.open()) return state.ran.has_value();
+  const auto now = Clock::now();
+  // Its output closed after its whole report: the report is the last thing
+  // it does before it exits, so it is exiting.
+  bool reported = state.reports->has_whole(state.report_to);
+  if (!state.output.open() && !reported) {
+    // The rest of its report may wait behind another child's.
+    state.reports->receive_waiting();
+    reported = state.reports->has_whole(state.report_to);
+  }
+  if (!state.output.open() && reported) {
+    state.ran = now - state.started;
+    return true;
+  }
+  // Its output closed without a report (it crashed, or exited in its check,
+  // or closed the descriptors), or stays open now and then (what it started
+  // holds it): the system is asked.
+  if (state.output.open() && now - state.looked < end_looked_for_every) return false;
+  state.looked = now;
+  if (state.has_ended()) {
+    state.ran = now - state.started;
+    return true;
+  }
+  // Still running with its output closed: its end is watched from now on.
+  if (!state.output.open()) state.watch_end();
+  return false;
 }
 
 void ChildProcess::kill_for_time() {

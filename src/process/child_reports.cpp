@@ -96,7 +96,7 @@ bool ChildReports::receive() {
   return true;
 }
 
-void ChildReports::receive_all() {
+void ChildReports::receive_waiting() {
   while (receive()) {
   }
 }
@@ -107,7 +107,7 @@ std::optional<std::string> ChildReports::take(ReportTo to) {
   if (awaited == awaited_.end()) return std::nullopt;
   // What a child sent before it ended waits on the channel already.
   if (!awaited->whole) {
-    receive_all();
+    receive_waiting();
     awaited = std::find_if(awaited_.begin(), awaited_.end(),
                            [&](const Awaited& each) { return each.mark == to.mark; });
   }
@@ -115,6 +115,11 @@ std::optional<std::string> ChildReports::take(ReportTo to) {
   if (awaited->sent) report = std::move(awaited->text);
   awaited_.erase(awaited);
   return report;
+}
+
+bool ChildReports::has_whole(ReportTo to) const noexcept {
+  return std::any_of(awaited_.begin(), awaited_.end(),
+                     [&](const Awaited& each) { return each.mark == to.mark && each.whole; });
 }
 
 void ChildReports::forget(ReportTo to) noexcept {
