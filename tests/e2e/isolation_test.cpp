@@ -269,6 +269,14 @@ TEST_F(IsolationProcesses, NothingACheckStartedOutlivesIt) {
       run_isolation({"--exact", "isolated::leaves_a_process_behind"}, environment);
   EXPECT_EQ(returned.exit_status, 0);
   EXPECT_LT(returned.elapsed, 10s);
+  // It dies, and is seen to, while a process it started holds its output.
+  const ChildResult aborted =
+      run_isolation({"--exact", "isolated::leaves_a_process_and_aborts"}, environment);
+  EXPECT_EQ(aborted.exit_status, failure_status);
+  EXPECT_TRUE(shows_note(aborted.out, "isolated::leaves_a_process_and_aborts",
+                         "the check's process was killed by signal 6 (SIGABRT) before the check "
+                         "returned"));
+  EXPECT_LT(aborted.elapsed, 10s);
   // It runs out of time, and goes with what it started.
   const ChildResult timed_out =
       run_isolation({"--exact", "isolated::leaves_a_process_and_sleeps"}, environment);
@@ -332,7 +340,7 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
     EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
                            "expected the check's process to exit with status 3; it returned"));
     EXPECT_NE(result.out.find(
-                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 7 filtered out")),
+                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 8 filtered out")),
               std::string::npos)
         << result.out;
   }
