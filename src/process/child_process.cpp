@@ -182,7 +182,15 @@ void ChildProcess::watch(std::vector<pollfd>& fds) const {
 
 void ChildProcess::take(const pollfd& ready) {
   if (ready.revents == 0) return;
-  if (ready.fd == state_->output.get()) read_some(state_->output, state_->run.output);
+  if (ready.fd == state_->output.get()) {
+    // Closed with nothing left to read, as a trivial check's output is:
+    // the read that would say so is not needed.
+    if ((ready.revents & POLLIN) == 0) {
+      state_->output.reset();
+    } else {
+      read_some(state_->output, state_->run.output);
+    }
+  }
   if (ready.fd == state_->end.get() && !state_->ran) state_->ran = Clock::now() - state_->started;
 }
 
