@@ -200,29 +200,17 @@ bool ChildProcess::ended() {
   State& state = *state_;
   // Its end descriptor tells of its end as it is taken.
   if (state.ran || state.end.open()) return state.ran.has_value();
+  // Its output closes as it exits, unless a process it started holds it
+  // open: the system is asked then, and now and then otherwise.
   const auto now = Clock::now();
-  // Its output closed after its whole report: the report is the last thing
-  // it does before it exits, so it is exiting.
-  bool reported = state.reports->has_whole(state.report_to);
-  if (!state.output.open() && !reported) {
-    // The rest of its report may wait behind another child's.
-    state.reports->receive_waiting();
-    reported = state.reports->has_whole(state.report_to);
-  }
-  if (!state.output.open() && reported) {
-    state.ran = now - state.started;
-    return true;
-  }
-  // Its output closed without a report (it crashed, or exited in its check,
-  // or closed the descriptors), or stays open now and then (what it started
-  // holds it): the system is asked.
   if (state.output.open() && now - state.looked < end_looked_for_every) return false;
   state.looked = now;
   if (state.has_ended()) {
     state.ran = now - state.started;
     return true;
   }
-  // Still running with its output closed: its end is watched from now on.
+  // Still running with its output closed (it closed the descriptors, or is
+  // on its way out): its end is watched from now on.
   if (!state.output.open()) state.watch_end();
   return false;
 }

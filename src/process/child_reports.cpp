@@ -117,11 +117,6 @@ std::optional<std::string> ChildReports::take(ReportTo to) {
   return report;
 }
 
-bool ChildReports::has_whole(ReportTo to) const noexcept {
-  return std::any_of(awaited_.begin(), awaited_.end(),
-                     [&](const Awaited& each) { return each.mark == to.mark && each.whole; });
-}
-
 void ChildReports::forget(ReportTo to) noexcept {
   std::erase_if(awaited_, [&](const Awaited& each) { return each.mark == to.mark; });
 }

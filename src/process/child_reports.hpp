@@ -40,10 +40,6 @@ class ChildReports {
   int descriptor() const noexcept { return parent_end_.get(); }
   // Takes one record that waits; false when none did.
   bool receive();
-  // Takes every record that waits.
-  void receive_waiting();
-  // Whether the child that sends to `to` has sent its whole report.
-  bool has_whole(ReportTo to) const noexcept;
   // Once the child that sends to `to` has ended: what it sent, if anything.
   std::optional<std::string> take(ReportTo to);
   // Awaits nothing more for `to`: its child never started, or is dropped.
@@ -58,6 +54,8 @@ class ChildReports {
   };
 
   ChildReports(Descriptor parent_end, Descriptor children_end);
+  // Takes every record that waits.
+  void receive_waiting();
 
   Descriptor parent_end_;
   Descriptor children_end_;

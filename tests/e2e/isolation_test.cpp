@@ -244,6 +244,13 @@ TEST(Isolation, ALongResultArrivesWhole) {
                                                   in_process.end()).first - out.begin();
 }
 
+// Its end is waited for, not guessed from its output's.
+TEST(Isolation, ACheckThatClosesItsOutputPasses) {
+  const ChildResult result = run_isolation({"--exact", "isolated::closes_its_output"});
+  EXPECT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_NE(result.out.find("test isolated::closes_its_output ... ok\n"), std::string::npos);
+}
+
 TEST(Isolation, ACheckKilledOutrightFailsWithTheSignal) {
   const ChildResult result = run_isolation({"--exact", "isolated::is_killed"});
   EXPECT_EQ(result.exit_status, failure_status);
@@ -340,7 +347,7 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
     EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
                            "expected the check's process to exit with status 3; it returned"));
     EXPECT_NE(result.out.find(
-                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 8 filtered out")),
+                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 9 filtered out")),
               std::string::npos)
         << result.out;
   }
