@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio_ext.h>
+#include <sys/single_threaded.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,14 +22,17 @@ std::recursive_mutex& output_mutex() noexcept {
   return in_forked_child() ? forked_childs : mutex;
 }
 
-StandardOutputTurn::StandardOutputTurn() noexcept {
-  ::flockfile(stdout);
+StandardOutputTurn::StandardOutputTurn() noexcept : taken_(__libc_single_threaded == 0) {
+  // A process of one thread has nobody to take turns with; its locks would
+  // be writes to pages each fork of an isolated run shares.
+  if (taken_) ::flockfile(stdout);
   // Held, the buffer cannot fill behind the look; most turns find it empty.
   if (::__fpending(stdout) != 0) std::fflush(stdout);
-  output_mutex().lock();
+  if (taken_) output_mutex().lock();
 }
 
 StandardOutputTurn::~StandardOutputTurn() {
+  if (!taken_) return;
   output_mutex().unlock();
   ::funlockfile(stdout);
 }

@@ -27,6 +27,9 @@ class StandardOutputTurn {
   ~StandardOutputTurn();
   StandardOutputTurn(const StandardOutputTurn&) = delete;
   StandardOutputTurn& operator=(const StandardOutputTurn&) = delete;
+
+ private:
+  bool taken_;  // the locks, which a process of one thread goes without
 };
 
 // Writes out C stdio's buffer for standard output unless another thread
