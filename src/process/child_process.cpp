@@ -138,7 +138,8 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   // What C stdio holds now would be written again by the child. Asked
   // first without the stream's lock, whose taking would copy a page.
   if (__fpending(stdout) != 0) std::fflush(stdout);
-  const pid_t parent = ::getpid();
+  // Asked of the channel: one system call fewer for each child.
+  const pid_t parent = reports.owner();
   const ReportTo report = reports.expect_report();
   const auto started = Clock::now();
   const pid_t pid = ::fork();

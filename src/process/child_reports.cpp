@@ -59,7 +59,8 @@ Expected<ChildReports, std::error_code> ChildReports::open() {
 }
 
 ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end)
-    : parent_end_(std::move(parent_end)),
+    : owner_(::getpid()),
+      parent_end_(std::move(parent_end)),
       children_end_(std::move(children_end)),
       long_text_(text_per_record) {}
 
@@ -96,20 +97,13 @@ bool ChildReports::receive() {
   return true;
 }
 
-void ChildReports::receive_waiting() {
-  while (receive()) {
-  }
-}
-
 std::optional<std::string> ChildReports::take(ReportTo to) {
   auto awaited = std::find_if(awaited_.begin(), awaited_.end(),
                               [&](const Awaited& each) { return each.mark == to.mark; });
   if (awaited == awaited_.end()) return std::nullopt;
-  // What a child sent before it ended waits on the channel already.
-  if (!awaited->whole) {
-    receive_waiting();
-    awaited = std::find_if(awaited_.begin(), awaited_.end(),
-                           [&](const Awaited& each) { return each.mark == to.mark; });
+  // What a child sent before it ended waits on the channel already, maybe
+  // behind another child's; records only ever add to what is awaited.
+  while (!awaited->whole && receive()) {
   }
   std::optional<std::string> report;
   if (awaited->sent) report = std::move(awaited->text);

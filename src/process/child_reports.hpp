@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@ class ChildReports {
   // Where the next child sends its report; the channel keeps what arrives
   // for it until it is taken.
   ReportTo expect_report() noexcept;
+  // The process that reads the reports: every reporting child's parent.
+  pid_t owner() const noexcept { return owner_; }
   // The parent's end, readable when a record waits.
   int descriptor() const noexcept { return parent_end_.get(); }
   // Takes one record that waits; false when none did.
@@ -54,9 +58,8 @@ class ChildReports {
   };
 
   ChildReports(Descriptor parent_end, Descriptor children_end);
-  // Takes every record that waits.
-  void receive_waiting();
 
+  pid_t owner_;
   Descriptor parent_end_;
   Descriptor children_end_;
   std::uint64_t next_mark_ = 1;
