@@ -152,8 +152,8 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   // that holds only the child, which the kill's failure leaves to its end.
   if (pid == 0) become_child(parent, output ? &*output : nullptr, report, body);
   auto state = std::make_unique<State>(pid, started, reports, report);
-  // A captured child's end shows as its output closes: a pidfd for it
-  // would cost a third of what the child costs the runner in system calls.
+  // A captured child's end shows as its output closes: a pidfd for each
+  // would cost the runner two system calls more per child.
   if (output) {
     state->output = std::move(output->read);
   } else {
