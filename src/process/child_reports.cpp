@@ -86,8 +86,7 @@ bool ChildReports::receive() {
   if (got < 0) return errno == EINTR;
   if (got < static_cast<ssize_t>(sizeof head)) return true;
   // A record for no child awaited is a stray's, a process a check started.
-  const auto awaited = std::find_if(awaited_.begin(), awaited_.end(),
-                                    [&](const Awaited& each) { return each.mark == head.mark; });
+  const auto awaited = awaited_for(head.mark);
   if (awaited == awaited_.end() || awaited->whole) return true;
   const std::size_t text = static_cast<std::size_t>(got) - sizeof head;
   awaited->text.append(short_text, std::min(text, sizeof short_text));
@@ -98,8 +97,7 @@ bool ChildReports::receive() {
 }
 
 std::optional<std::string> ChildReports::take(ReportTo to) {
-  auto awaited = std::find_if(awaited_.begin(), awaited_.end(),
-                              [&](const Awaited& each) { return each.mark == to.mark; });
+  const auto awaited = awaited_for(to.mark);
   if (awaited == awaited_.end()) return std::nullopt;
   // What a child sent before it ended waits on the channel already, maybe
   // behind another child's; records only ever add to what is awaited.
@@ -112,7 +110,12 @@ std::optional<std::string> ChildReports::take(ReportTo to) {
 }
 
 void ChildReports::forget(ReportTo to) noexcept {
-  std::erase_if(awaited_, [&](const Awaited& each) { return each.mark == to.mark; });
+  if (const auto awaited = awaited_for(to.mark); awaited != awaited_.end()) awaited_.erase(awaited);
+}
+
+auto ChildReports::awaited_for(std::uint64_t mark) noexcept -> std::vector<Awaited>::iterator {
+  return std::find_if(awaited_.begin(), awaited_.end(),
+                      [mark](const Awaited& each) { return each.mark == mark; });
 }
 
 }  // namespace tov

@@ -58,6 +58,7 @@ class ChildReports {
   };
 
   ChildReports(Descriptor parent_end, Descriptor children_end);
+  std::vector<Awaited>::iterator awaited_for(std::uint64_t mark) noexcept;
 
   pid_t owner_;
   Descriptor parent_end_;

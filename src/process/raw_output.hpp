@@ -20,7 +20,8 @@ std::recursive_mutex& output_mutex() noexcept;
 // stream: C stdio's buffer for it written out first and kept locked, so that
 // what a thread printed with printf before comes first and nothing printed
 // with it lands inside the write; then output_mutex(). Taken in this order
-// only, so that the two locks cannot wait on each other.
+// only, so that the two locks cannot wait on each other; a process of one
+// thread, with nobody to take turns with, takes neither.
 class StandardOutputTurn {
  public:
   StandardOutputTurn() noexcept;
