@@ -18,6 +18,7 @@ void FailureRecord::add(RaisedFailure failure, FailureFate fate) {
   RecordedFailure recorded{std::move(failure), fate};
   std::lock_guard lock(mutex_);
   failures_.push_back(std::move(recorded));
+  tell();
 }
 
 bool FailureRecord::settle(const RaisedFailure& failure, FailureFate fate) {
@@ -27,12 +28,23 @@ bool FailureRecord::settle(const RaisedFailure& failure, FailureFate fate) {
   });
   if (last == failures_.rend() || !same_failure(last->failure, failure)) return false;
   last->fate = fate;
+  tell();
   return true;
 }
 
 std::vector<RecordedFailure> FailureRecord::failures() const {
   std::lock_guard lock(mutex_);
   return failures_;
+}
+
+void FailureRecord::listen(Listener listener, void* context) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+  listener_context_ = context;
+}
+
+void FailureRecord::tell() const {
+  if (listener_ != nullptr) listener_(listener_context_, failures_);
 }
 
 std::optional<RaisedFailure> first_with(const std::vector<RecordedFailure>& failures,

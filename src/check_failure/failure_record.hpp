@@ -34,16 +34,26 @@ struct RecordedFailure {
 // here. Raising adds a failure, as does an expectation that does not hold.
 class FailureRecord {
  public:
+  // Told every failure of the record, under its lock, each time one is
+  // added or settled.
+  using Listener = void (*)(void* context, const std::vector<RecordedFailure>& failures);
+
   void add(RaisedFailure failure, FailureFate fate);
   // The failure being handled, the last one raised and not seen since, now
   // has `fate`; false when that is not `failure` (it was thrown by hand, or
   // expected by check_raises_failure), which is then not in the record.
   bool settle(const RaisedFailure& failure, FailureFate fate);
   std::vector<RecordedFailure> failures() const;
+  // From now on `listener` is told with `context`; none with nullptr.
+  void listen(Listener listener, void* context);
 
  private:
+  void tell() const;
+
   mutable std::mutex mutex_;  // helpers add beside the check's thread
   std::vector<RecordedFailure> failures_;
+  Listener listener_ = nullptr;
+  void* listener_context_ = nullptr;
 };
 
 // The first of `failures` with `fate`.

@@ -24,6 +24,9 @@ constexpr std::size_t single_write_limit = 512;
 // any process that shares the flag's page.
 std::atomic<bool> first_report_written_here{false};
 std::atomic<std::atomic<bool>*> first_report_written{&first_report_written_here};
+// forks_behind() where the flag was shared: the runner's, whose checks'
+// processes are one fork further.
+std::atomic<unsigned> shared_at_forks{0};
 // Lock-free, and so free of the address it is at in each process.
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> stack_traces{false};
@@ -63,8 +66,17 @@ std::vector<std::string> failure_report_header(std::string_view thread_name,
           "\n"};
 }
 
+namespace {
+// The flag this process's report notes itself in. A copy a check forked
+// notes its own: its reports are not the run's.
+std::atomic<bool>& first_report_flag() noexcept {
+  if (forks_behind() > shared_at_forks.load() + 1) return first_report_written_here;
+  return *first_report_written.load();
+}
+}  // namespace
+
 std::string failure_report_trailer() {
-  const bool first = !first_report_written.load()->exchange(true);
+  const bool first = !first_report_flag().exchange(true);
   // The trace starts where the failure was raised, not inside the reporting.
   if (stack_traces) {
     return capture_stack_trace(
@@ -99,6 +111,7 @@ void share_failure_report_note_with_forks() noexcept {
                             MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   // Without the page each process notes its own first report.
   if (page == MAP_FAILED) return;
+  shared_at_forks.store(forks_behind());
   first_report_written.store(new (page) std::atomic<bool>(here->load()));
 }
 

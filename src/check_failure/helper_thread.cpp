@@ -19,8 +19,8 @@ namespace {
 // A helper that forked: in the child its end is the child's end, with the
 // status a failed check gives, so that the child never runs on as a thread
 // of the runner's.
-void end_if_forked_here(bool forked_before, bool failed) {
-  if (forked_before || !in_forked_child()) return;
+void end_if_forked_here(unsigned forks_before, bool failed) {
+  if (forks_behind() == forks_before) return;
   std::fflush(nullptr);
   ::_exit(failed ? failure_status : 0);
 }
@@ -35,7 +35,7 @@ HelperThread::HelperThread(std::function<void()> body)
         const InheritedContext inherited(std::move(lines));
         // Its reports name the check it works for.
         if (context) set_thread_name(context->name);
-        const bool forked_before = in_forked_child();
+        const unsigned forks_before = forks_behind();
         try {
           body();
         } catch (const CheckFailure&) {
@@ -46,13 +46,13 @@ HelperThread::HelperThread(std::function<void()> body)
             write_failure_report(thread_exit_message(context ? context->name : "", true),
                                  TOV_CURRENT_LOCATION);
             failed_ = true;
-            end_if_forked_here(forked_before, true);
+            end_if_forked_here(forks_before, true);
             throw;
           }
           write_failure_report(describe_current_exception(), TOV_CURRENT_LOCATION);
           failed_ = true;
         }
-        end_if_forked_here(forked_before, failed_);
+        end_if_forked_here(forks_before, failed_);
       }) {}
 
 HelperThread::~HelperThread() {

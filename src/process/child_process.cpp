@@ -17,6 +17,7 @@
 #include "process/child_groups.hpp"
 #include "process/descriptor.hpp"
 #include "process/raw_output.hpp"
+#include "process/runner_descriptors.hpp"
 
 namespace tov {
 namespace {
@@ -38,7 +39,9 @@ struct Pipe {
 Expected<Pipe, std::error_code> make_pipe() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return Unexpected(last_system_error());
-  return Pipe{Descriptor(ends[0]), Descriptor(ends[1])};
+  // The parent keeps the reading end; the child makes the writing end its
+  // output and error, and the parent closes it as the child starts.
+  return Pipe{Descriptor(above_checks(ends[0])), Descriptor(ends[1])};
 }
 
 // In the child, before `body`: a process group of its own, gone with the
@@ -47,8 +50,8 @@ Expected<Pipe, std::error_code> make_pipe() {
 // code, so each libc function the child calls first costs it a page fault
 // and the mapping of the pages around it, which is most of what a trivial
 // check costs its child.
-[[noreturn]] void become_child(pid_t parent, Pipe* output, ReportTo report,
-                               const std::function<int(ReportTo)>& body) {
+[[noreturn]] void become_child(pid_t parent, Pipe* output, const ReportTo& report,
+                               const std::function<int(const ReportTo&)>& body) {
   ::syscall(SYS_setpgid, 0, 0);
   ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
   // The parent died before the prctl.
@@ -58,8 +61,10 @@ Expected<Pipe, std::error_code> make_pipe() {
     ::syscall(SYS_dup3, output->write.get(), STDOUT_FILENO, 0);
     ::syscall(SYS_dup3, output->write.get(), STDERR_FILENO, 0);
     ::syscall(SYS_close, output->write.release());
-    ::syscall(SYS_close, output->read.release());
+    // In the band, the reading end closes with it below.
+    if (output->read.get() < runner_descriptor_floor()) ::syscall(SYS_close, output->read.release());
   }
+  close_band_but(report.socket);
   // What C stdio holds is the body's to flush: flushing every stream would
   // copy pages of the parent's that nothing else touches.
   ::syscall(SYS_exit_group, body(report));
@@ -107,7 +112,6 @@ struct ChildProcess::State {
   Descriptor output;
   Descriptor end;  // a pidfd, readable once the child has ended, if one is open
   ChildReports* reports;
-  ReportTo report_to;
   ChildRun run;
   Clock::time_point started;
   Clock::time_point looked;  // when its end was last asked for
@@ -115,8 +119,8 @@ struct ChildProcess::State {
   bool out_of_time = false;
   bool reaped = false;
 
-  State(pid_t child, Clock::time_point at, ChildReports& channel, ReportTo to)
-      : pid(child), group(child), reports(&channel), report_to(to), started(at), looked(at) {}
+  State(pid_t child, Clock::time_point at, ChildReports& channel)
+      : pid(child), group(child), reports(&channel), started(at), looked(at) {}
 
   // Its end, if the system has it now.
   bool has_ended() const noexcept {
@@ -124,11 +128,13 @@ struct ChildProcess::State {
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == pid;
   }
-  void watch_end() noexcept { end.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
+  void watch_end() noexcept {
+    end.reset(above_checks(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))));
+  }
 };
 
 Expected<ChildProcess, std::error_code> ChildProcess::start(
-    const std::function<int(ReportTo report)>& body, bool capture, ChildReports& reports) {
+    const std::function<int(const ReportTo& report)>& body, bool capture, ChildReports& reports) {
   std::optional<Pipe> output;
   if (capture) {
     auto made = make_pipe();
@@ -140,18 +146,16 @@ Expected<ChildProcess, std::error_code> ChildProcess::start(
   if (__fpending(stdout) != 0) std::fflush(stdout);
   // Asked of the channel: one system call fewer for each child.
   const pid_t parent = reports.owner();
-  const ReportTo report = reports.expect_report();
   const auto started = Clock::now();
   const pid_t pid = ::fork();
-  if (pid < 0) {
-    const std::error_code error = last_system_error();
-    reports.forget(report);
-    return Unexpected(error);
-  }
+  if (pid < 0) return Unexpected(last_system_error());
   // The child makes its group before anything else: a group killed before
   // that holds only the child, which the kill's failure leaves to its end.
-  if (pid == 0) become_child(parent, output ? &*output : nullptr, report, body);
-  auto state = std::make_unique<State>(pid, started, reports, report);
+  if (pid == 0) become_child(parent, output ? &*output : nullptr, reports.report_to(), body);
+  // Before the parent next reads the channel: what the child sends waits
+  // there until then.
+  reports.expect(pid);
+  auto state = std::make_unique<State>(pid, started, reports);
   // A captured child's end shows as its output closes: a pidfd for each
   // would cost the runner two system calls more per child.
   if (output) {
@@ -172,7 +176,7 @@ ChildProcess::~ChildProcess() {
   int status = 0;
   while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
   }
-  state_->reports->forget(state_->report_to);
+  state_->reports->forget(state_->pid);
 }
 
 void ChildProcess::watch(std::vector<pollfd>& fds) const {
@@ -232,12 +236,16 @@ ChildRun ChildProcess::finish() {
     if (poll_until(std::span(&ready, 1), until, false) <= 0) break;
     take(ready);
   }
+  // Taken while the child is a zombie, whose process id no other process
+  // can have sent a record with.
+  SentReports sent = state.reports->take(state.pid);
   int status = 0;
   while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
   }
   state.reaped = true;
   ChildRun run = std::move(state.run);
-  run.report = state.reports->take(state.report_to).value_or(std::string());
+  run.report = std::move(sent.report).value_or(std::string());
+  run.interim = std::move(sent.interim).value_or(std::string());
   run.ran = std::chrono::duration_cast<std::chrono::nanoseconds>(
       state.ran.value_or(Clock::now() - state.started));
   if (state.out_of_time) {
@@ -267,7 +275,7 @@ void wait_for_children(const std::vector<ChildProcess*>& children, ChildReports&
   }
 }
 
-Expected<ChildRun, std::error_code> run_in_child(const std::function<int(ReportTo report)>& body,
+Expected<ChildRun, std::error_code> run_in_child(const std::function<int(const ReportTo& report)>& body,
                                                  bool capture,
                                                  std::optional<std::chrono::nanoseconds> time_limit) {
   auto reports = ChildReports::open();

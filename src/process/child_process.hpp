@@ -26,7 +26,8 @@ struct ChildEnding {
 // What a child wrote and how it ended.
 struct ChildRun {
   std::string output;  // its standard output and error, in the order written
-  std::string report;  // the report it sent, empty if it sent none
+  std::string report;   // the report it sent, empty if it sent none
+  std::string interim;  // the last interim report it sent, empty if none
   ChildEnding ending;
   std::chrono::nanoseconds ran{0};
 };
@@ -38,13 +39,14 @@ struct ChildRun {
 // that is dropped while it runs is killed with its group and reaped.
 class ChildProcess {
  public:
-  // Forks a child that calls `body` with where to send its report on
+  // Forks a child that calls `body` with where to send its reports on
   // `reports`, which must outlive it, then ends with the status `body`
   // returns, unflushed. With `capture`, its standard output and error go to
-  // one pipe; otherwise they are the parent's. Returns the system's error
-  // when the child or its pipe could not be made.
+  // one pipe; otherwise they are the parent's. It starts holding none of
+  // the runner's descriptors but its end of `reports`. Returns the system's
+  // error when the child or its pipe could not be made.
   static Expected<ChildProcess, std::error_code> start(
-      const std::function<int(ReportTo report)>& body, bool capture, ChildReports& reports);
+      const std::function<int(const ReportTo& report)>& body, bool capture, ChildReports& reports);
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
   ~ChildProcess();
@@ -74,7 +76,7 @@ class ChildProcess {
 
 // Runs `body` in a child until it ends or `time_limit` passes, when it is
 // killed with its group.
-Expected<ChildRun, std::error_code> run_in_child(const std::function<int(ReportTo report)>& body,
+Expected<ChildRun, std::error_code> run_in_child(const std::function<int(const ReportTo& report)>& body,
                                                  bool capture,
                                                  std::optional<std::chrono::nanoseconds> time_limit);
 

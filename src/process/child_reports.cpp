@@ -1,7 +1,9 @@
 #include "process/child_reports.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -11,64 +13,158 @@
 #include <cstring>
 
 #include "process/raw_output.hpp"
+#include "process/runner_descriptors.hpp"
 
 namespace tov {
 namespace {
 
-// A record: the sender's mark, whether the report ends with it, and up to a
-// page of the report, well within what the socket takes whole.
+// A record: which of the child's reports it carries, whether that report
+// ends with it, and up to a page of the report, well within what the
+// socket takes whole.
+enum class Kind : std::uint32_t { Report, Interim };
 struct RecordHead {
-  std::uint64_t mark;
-  std::uint64_t last;
+  Kind kind;
+  std::uint32_t last;
 };
 constexpr std::size_t record_size = 4096;
 constexpr std::size_t text_per_record = record_size - sizeof(RecordHead);
 
-}  // namespace
+// Whether `fd` is still the channel's end the child inherited. Through
+// syscall(2), as the child's other calls: each further libc function a
+// forked child calls first costs it a page fault.
+bool still_the_channel(const ReportTo& to) noexcept {
+  struct stat now {};
+  return ::syscall(SYS_newfstatat, to.socket, "", &now, AT_EMPTY_PATH) == 0 &&
+         now.st_dev == to.device && now.st_ino == to.inode;
+}
 
-Expected<void, std::error_code> send_report(ReportTo to, std::string_view text) noexcept {
+// A socket of the child's own to the channel's address: the check closed
+// the end it inherited, or put another file at its number.
+Descriptor reconnected(const ReportTo& to) noexcept {
+  Descriptor fresh(static_cast<int>(::syscall(SYS_socket, AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)));
+  if (fresh.open() && ::syscall(SYS_connect, fresh.get(), &to.address, to.address_length) != 0) {
+    fresh.reset();
+  }
+  return fresh;
+}
+
+Expected<void, std::error_code> send_record(int socket, msghdr& message) noexcept {
+  while (::syscall(SYS_sendmsg, socket, &message, MSG_NOSIGNAL) < 0) {
+    if (errno == EINTR) continue;
+    // A check may have made every descriptor it found non-blocking.
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd writable{socket, POLLOUT, 0};
+      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return Unexpected(last_system_error());
+  }
+  return {};
+}
+
+Expected<void, std::error_code> send_as(const ReportTo& to, std::string_view text,
+                                        Kind kind) noexcept {
+  Descriptor fresh;
+  int socket = to.socket;
+  if (!still_the_channel(to)) {
+    fresh = reconnected(to);
+    socket = fresh.get();
+  }
   do {
     const std::string_view part = text.substr(0, text_per_record);
     text.remove_prefix(part.size());
-    RecordHead head{to.mark, text.empty() ? 1U : 0U};
+    RecordHead head{kind, text.empty() ? 1U : 0U};
     iovec pieces[2] = {{&head, sizeof head}, {const_cast<char*>(part.data()), part.size()}};
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = 2;
-    // Through syscall(2), as the child's other calls: each further libc
-    // function a forked child calls first costs it a page fault.
-    while (::syscall(SYS_sendmsg, to.socket, &message, MSG_NOSIGNAL) < 0) {
-      if (errno == EINTR) continue;
-      // A check may have made every descriptor it found non-blocking.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd writable{to.socket, POLLOUT, 0};
-        if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
-      }
-      return Unexpected(last_system_error());
+    if (auto sent = send_record(socket, message); !sent) {
+      // The inherited end may have been shut down under the check: the
+      // record goes again, as it is, on a socket of the child's own.
+      if (fresh.open()) return sent;
+      fresh = reconnected(to);
+      if (!fresh.open()) return sent;
+      socket = fresh.get();
+      if (sent = send_record(socket, message); !sent) return sent;
     }
   } while (!text.empty());
   return {};
 }
 
-Expected<ChildReports, std::error_code> ChildReports::open() {
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-    return Unexpected(last_system_error());
+// The process that sent `message`, as the system attached it.
+pid_t sender_of(const msghdr& message) noexcept {
+  for (const cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
+       part = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(part))) {
+    if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_CREDENTIALS) {
+      ucred credentials{};
+      std::memcpy(&credentials, CMSG_DATA(part), sizeof credentials);
+      return credentials.pid;
+    }
   }
-  return ChildReports(Descriptor(ends[0]), Descriptor(ends[1]));
+  return 0;
 }
 
-ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end)
+// An abstract address no other run has: the process's id and 128 random
+// bits, as hexadecimal digits.
+Expected<ReportTo, std::error_code> fresh_address() {
+  unsigned char random[16];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    return Unexpected(last_system_error());
+  }
+  std::string name = std::string(1, '\0') + "tov-reports-" + std::to_string(::getpid()) + "-";
+  for (const unsigned char byte : random) {
+    name += "0123456789abcdef"[byte >> 4];
+    name += "0123456789abcdef"[byte & 15];
+  }
+  ReportTo to;
+  to.address.sun_family = AF_UNIX;
+  std::memcpy(to.address.sun_path, name.data(), name.size());
+  to.address_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  return to;
+}
+
+}  // namespace
+
+Expected<void, std::error_code> send_report(const ReportTo& to, std::string_view text) noexcept {
+  return send_as(to, text, Kind::Report);
+}
+
+Expected<void, std::error_code> send_interim_report(const ReportTo& to,
+                                                    std::string_view text) noexcept {
+  return send_as(to, text, Kind::Interim);
+}
+
+Expected<ChildReports, std::error_code> ChildReports::open() {
+  auto to = fresh_address();
+  if (!to) return Unexpected(to.error());
+  Descriptor parent_end(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  Descriptor children_end(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const int on = 1;
+  struct stat end {};
+  if (!parent_end.open() || !children_end.open() ||
+      ::setsockopt(parent_end.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+      ::bind(parent_end.get(), reinterpret_cast<const sockaddr*>(&to->address),
+             to->address_length) != 0 ||
+      ::connect(children_end.get(), reinterpret_cast<const sockaddr*>(&to->address),
+                to->address_length) != 0 ||
+      ::fstat(children_end.get(), &end) != 0) {
+    return Unexpected(last_system_error());
+  }
+  children_end.reset(at_band_floor(children_end.release()));
+  parent_end.reset(above_checks(parent_end.release()));
+  to->socket = children_end.get();
+  to->device = end.st_dev;
+  to->inode = end.st_ino;
+  return ChildReports(std::move(parent_end), std::move(children_end), *to);
+}
+
+ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end, ReportTo to)
     : owner_(::getpid()),
       parent_end_(std::move(parent_end)),
       children_end_(std::move(children_end)),
+      to_(to),
       long_text_(text_per_record) {}
 
-ReportTo ChildReports::expect_report() noexcept {
-  const std::uint64_t mark = next_mark_++;
-  awaited_.push_back({mark, {}});
-  return {children_end_.get(), mark};
-}
+void ChildReports::expect(pid_t child) { awaited_.push_back({child, {}, {}, {}}); }
 
 bool ChildReports::receive() {
   // Most reports are a few bytes: they land on the stack, beside the head,
@@ -79,43 +175,50 @@ bool ChildReports::receive() {
   iovec pieces[3] = {{&head, sizeof head},
                      {short_text, sizeof short_text},
                      {long_text_.data(), long_text_.size()}};
+  alignas(cmsghdr) char credentials[CMSG_SPACE(sizeof(ucred))];
   msghdr message{};
   message.msg_iov = pieces;
   message.msg_iovlen = 3;
-  const ssize_t got = ::recvmsg(parent_end_.get(), &message, MSG_DONTWAIT);
+  message.msg_control = credentials;
+  message.msg_controllen = sizeof credentials;
+  const ssize_t got = ::recvmsg(parent_end_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
   if (got < 0) return errno == EINTR;
   if (got < static_cast<ssize_t>(sizeof head)) return true;
-  // A record for no child awaited is a stray's, a process a check started.
-  const auto awaited = awaited_for(head.mark);
-  if (awaited == awaited_.end() || awaited->whole) return true;
+  // A record no awaited child sent is a stray's: a copy a check forked, a
+  // process it started, or one from outside.
+  const auto awaited = awaited_for(sender_of(message));
+  if (awaited == awaited_.end() || awaited->sent.report) return true;
+  const bool interim = head.kind == Kind::Interim;
+  std::string& part = interim ? awaited->interim_part : awaited->report_part;
   const std::size_t text = static_cast<std::size_t>(got) - sizeof head;
-  awaited->text.append(short_text, std::min(text, sizeof short_text));
-  if (text > sizeof short_text) awaited->text.append(long_text_.data(), text - sizeof short_text);
-  awaited->sent = true;
-  awaited->whole = head.last != 0;
+  part.append(short_text, std::min(text, sizeof short_text));
+  if (text > sizeof short_text) part.append(long_text_.data(), text - sizeof short_text);
+  if (head.last != 0) {
+    (interim ? awaited->sent.interim : awaited->sent.report) = std::move(part);
+    part.clear();
+  }
   return true;
 }
 
-std::optional<std::string> ChildReports::take(ReportTo to) {
-  const auto awaited = awaited_for(to.mark);
-  if (awaited == awaited_.end()) return std::nullopt;
+SentReports ChildReports::take(pid_t child) {
+  const auto awaited = awaited_for(child);
+  if (awaited == awaited_.end()) return {};
   // What a child sent before it ended waits on the channel already, maybe
   // behind another child's; records only ever add to what is awaited.
-  while (!awaited->whole && receive()) {
+  while (!awaited->sent.report && receive()) {
   }
-  std::optional<std::string> report;
-  if (awaited->sent) report = std::move(awaited->text);
+  SentReports sent = std::move(awaited->sent);
   awaited_.erase(awaited);
-  return report;
+  return sent;
 }
 
-void ChildReports::forget(ReportTo to) noexcept {
-  if (const auto awaited = awaited_for(to.mark); awaited != awaited_.end()) awaited_.erase(awaited);
+void ChildReports::forget(pid_t child) noexcept {
+  if (const auto awaited = awaited_for(child); awaited != awaited_.end()) awaited_.erase(awaited);
 }
 
-auto ChildReports::awaited_for(std::uint64_t mark) noexcept -> std::vector<Awaited>::iterator {
+auto ChildReports::awaited_for(pid_t child) noexcept -> std::vector<Awaited>::iterator {
   return std::find_if(awaited_.begin(), awaited_.end(),
-                      [mark](const Awaited& each) { return each.mark == mark; });
+                      [child](const Awaited& each) { return each.child == child; });
 }
 
 }  // namespace tov

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <cstdint>
 #include <optional>
@@ -14,56 +16,75 @@
 
 namespace tov {
 
-// Where a child sends its report: the channel's end it inherited, and the
-// mark that tells its report from every other child's.
+// Where a child sends its reports: the channel's end it inherited, what
+// that end is (its device and inode, to tell it from whatever a check put
+// at its number), and the channel's address, by which a child reaches it
+// again once its check closed or replaced that end.
 struct ReportTo {
   int socket = -1;
-  std::uint64_t mark = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  sockaddr_un address{};
+  socklen_t address_length = 0;
 };
 
-// In a child: sends `text` as its report, whole. Safe after fork: no lock,
-// no allocation.
-Expected<void, std::error_code> send_report(ReportTo to, std::string_view text) noexcept;
+// In a child: sends `text` as its report, whole: what it tells as its body
+// returns. Safe after fork: no lock, no allocation while the inherited end
+// is the channel's.
+Expected<void, std::error_code> send_report(const ReportTo& to, std::string_view text) noexcept;
 
-// The one channel on which every child of a parent sends the report it
-// leaves as it ends: a socket of records, each tagged with the child's
-// mark, so that what each child sends arrives whole and apart from what
-// the others send beside it. One channel for all children saves the
-// parent making, reading to its end and closing a pipe for each, which is
-// much of what a short check costs the parent.
+// In a child: sends `text` as what it would report if it ended now, which
+// replaces what it sent so before; kept apart from its report.
+Expected<void, std::error_code> send_interim_report(const ReportTo& to,
+                                                    std::string_view text) noexcept;
+
+// What a child sent: its report, and the last of its interim reports.
+struct SentReports {
+  std::optional<std::string> report;
+  std::optional<std::string> interim;
+};
+
+// The one channel on which every child of a parent sends its reports: a
+// datagram socket bound to an abstract address of the run's own, each
+// record arriving whole with the process id of the process that sent it,
+// which the system vouches for. A record is a child's only when that child
+// sent it: not a process it forked, nor any other. One channel for all
+// children saves the parent making, reading to its end and closing a pipe
+// for each, which is much of what a short check costs the parent.
 class ChildReports {
  public:
   static Expected<ChildReports, std::error_code> open();
 
-  // Where the next child sends its report; the channel keeps what arrives
-  // for it until it is taken.
-  ReportTo expect_report() noexcept;
+  // Where every child sends its reports.
+  const ReportTo& report_to() const noexcept { return to_; }
   // The process that reads the reports: every reporting child's parent.
   pid_t owner() const noexcept { return owner_; }
   // The parent's end, readable when a record waits.
   int descriptor() const noexcept { return parent_end_.get(); }
+  // Keeps what `child` sends from now on until it is taken.
+  void expect(pid_t child);
   // Takes one record that waits; false when none did.
   bool receive();
-  // Once the child that sends to `to` has ended: what it sent, if anything.
-  std::optional<std::string> take(ReportTo to);
-  // Awaits nothing more for `to`: its child never started, or is dropped.
-  void forget(ReportTo to) noexcept;
+  // Once `child` has ended: what it sent.
+  SentReports take(pid_t child);
+  // Awaits nothing more from `child`: it is dropped.
+  void forget(pid_t child) noexcept;
 
  private:
   struct Awaited {
-    std::uint64_t mark;
-    std::string text;
-    bool whole = false;
-    bool sent = false;
+    pid_t child;
+    SentReports sent;
+    std::string report_part;  // of a report sent in several records
+    std::string interim_part;
   };
 
-  ChildReports(Descriptor parent_end, Descriptor children_end);
-  std::vector<Awaited>::iterator awaited_for(std::uint64_t mark) noexcept;
+  ChildReports(Descriptor parent_end, Descriptor children_end, ReportTo to);
+  std::vector<Awaited>::iterator awaited_for(pid_t child) noexcept;
 
   pid_t owner_;
   Descriptor parent_end_;
   Descriptor children_end_;
-  std::uint64_t next_mark_ = 1;
+  ReportTo to_;
   std::vector<Awaited> awaited_;  // one for each child not yet taken
   std::vector<char> long_text_;   // room for the rest of a long record
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "process/forked_child.hpp"
+#include "process/runner_descriptors.hpp"
 
 namespace tov {
 
@@ -68,8 +69,9 @@ void write_best_effort(int fd, std::string_view bytes) noexcept {
 
 Expected<int, std::error_code> open_for_writing(const char* path, int flags,
                                                 unsigned mode) noexcept {
-  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags, mode);
-  if (fd < 0) return Unexpected(last_system_error());
+  const int opened = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags, mode);
+  if (opened < 0) return Unexpected(last_system_error());
+  const int fd = above_checks(opened);
   const int status = ::fcntl(fd, F_GETFL);
   if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
     const std::error_code error = last_system_error();

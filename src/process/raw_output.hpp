@@ -48,7 +48,7 @@ void write_best_effort(int fd, std::string_view bytes) noexcept;
 // Opens `path` for writing, as open(2) with O_WRONLY, O_CLOEXEC and `flags`,
 // except that a FIFO nobody reads is an error at once (ENXIO) instead of a
 // wait for ever; writes to what it returns block as usual. Returns the
-// descriptor, or the system's error.
+// descriptor, one of the runner's band, or the system's error.
 Expected<int, std::error_code> open_for_writing(const char* path, int flags = 0,
                                                 unsigned mode = 0666) noexcept;
 

@@ -3,8 +3,10 @@
 // the in-process one apart from thread ids; everything a child writes is
 // its captured output; a time limit kills a check with what it started;
 // nothing a check started outlives the run; a check expected to end its
-// process passes only by ending so, in any run; bad settings and a refused
-// fork end the run with status 101.
+// process passes only by ending so with no failure before, in any run; only
+// a check's own process reports for it, whatever its forked copies and its
+// descriptors do; bad settings and a refused fork end the run with status
+// 101.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,11 +15,13 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "e2e/programs.hpp"
+#include "support/source_text.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tov::testing {
@@ -38,6 +42,18 @@ const std::string fault_fixture = TOV_FAULT_FIXTURE;
 const std::string failing_fork = TOV_FAILING_FORK;
 
 const std::map<std::string, std::string> isolated{{"TOV_TEST_ISOLATION", "process"}};
+
+// Checks in the runner's process, and each in a child process of its own.
+const std::vector<std::pair<std::string, std::map<std::string, std::string>>> both_modes{
+    {"in the runner's process", {}}, {"isolated", isolated}};
+
+constexpr int isolation_checks = 37;
+
+std::string filtered_out(int selected) {
+  return std::to_string(isolation_checks - selected) + " filtered out";
+}
+
+const std::string isolation_source = "tests/fixture/isolation_fixture.cpp";
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> environment,
                                         const std::map<std::string, std::string>& more) {
@@ -347,10 +363,195 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
     EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
                            "expected the check's process to exit with status 3; it returned"));
     EXPECT_NE(result.out.find(
-                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; 9 filtered out")),
+                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; " + filtered_out(6))),
               std::string::npos)
         << result.out;
   }
+}
+
+// The whole report of a run of `check` alone that failed with `captured`.
+std::string failed_alone(const std::string& check, const std::string& captured) {
+  return "\nrunning 1 test\ntest " + check + " ... FAILED\n\nfailures:\n\n---- " + check +
+         " stdout ----\n" + captured + "\n\nfailures:\n    " + check + "\n" +
+         summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(1));
+}
+
+// The report of a failure raised on `check`'s thread (or a helper's, named
+// after it) by `call` with `message`, the run's first.
+std::string raised(const std::string& check, const std::string& call, const std::string& message) {
+  return "\nthread '" + check + "' (<tid>) panicked at " + call_location(isolation_source, call) +
+         ":\n" + message + "\n" + stack_trace_note;
+}
+
+// A check's fork()ed copy ends as its check would: 101 when the check fails
+// there, 0 when it returns; it never reports for the check, whose own
+// process alone decides its result.
+TEST(Isolation, OnlyTheChecksOwnProcessReportsForItNeverItsForkedCopies) {
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"isolated::copy_fails", "ok"},
+      {"isolated::copy_of_a_copy_fails", "ok"},
+      {"isolated::copy_returns_then_check_fails", "FAILED"},
+      {"isolated::copy_returns_then_exits_with_3", "ok"},
+      {"isolated::helpers_copy_fails", "ok"},
+  };
+  std::vector<std::string> arguments{"--test-threads", "1", "--exact"};
+  for (const auto& [name, word] : expected) arguments.push_back(name);
+  for (const auto& [mode, environment] : both_modes) {
+    SCOPED_TRACE(mode);
+    const ChildResult result = run_isolation(arguments, environment);
+    const std::string out = normalised(result.out);
+    EXPECT_EQ(result.exit_status, failure_status);
+    for (const auto& [name, word] : expected) {
+      EXPECT_NE(out.find("test " + name + " ... " + word + "\n"), std::string::npos) << name << "\n" << out;
+    }
+    EXPECT_NE(out.find("---- isolated::copy_returns_then_check_fails stdout ----\n" +
+                       raised("isolated::copy_returns_then_check_fails",
+                              "check_that(false, \"the check itself fails\")",
+                              "assertion failed: the check itself fails") +
+                       "\n\nfailures:\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(summary("FAILED", "4 passed; 1 failed; 0 ignored; 0 measured; " +
+                                             filtered_out(5))),
+              std::string::npos)
+        << out;
+  }
+}
+
+// A check expected to end its process fails when a failure was recorded
+// before its end, whatever recorded it and however the process then ends
+// (exit, _Exit, abort), with the failure's report as a check that returns
+// has it; one whose assertion fails says so.
+TEST(Isolation, EveryFailureBeforeAnExpectedEndFailsTheCheck) {
+  const std::string expected_3 = "note: expected the check's process to exit with status 3; ";
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"isolated::expectation_fails_then_exits_with_3",
+       raised("isolated::expectation_fails_then_exits_with_3", "expect_equal(1, 2)",
+              "assertion `left == right` failed\n  left: 1\n right: 2")},
+      {"isolated::catches_a_failure_then_exits_with_3",
+       raised("isolated::catches_a_failure_then_exits_with_3", "check_equal(3, 4)",
+              "assertion `left == right` failed\n  left: 3\n right: 4") +
+           "note: a check failure was raised at " +
+           call_location(isolation_source, "check_equal(3, 4)") +
+           " and caught: assertion `left == right` failed\n  left: 3\n right: 4"},
+      {"isolated::helper_fails_then_exits_with_3",
+       raised("isolated::helper_fails_then_exits_with_3", "check_less(4, 2)",
+              "assertion `left < right` failed\n  left: 4\n right: 2")},
+      {"isolated::records_a_failure_then_exits_with_3",
+       raised("isolated::records_a_failure_then_exits_with_3",
+              "record_failure(\"recorded, then exit\")", "recorded, then exit")},
+      {"isolated::records_a_failure_then_exits_at_once",
+       raised("isolated::records_a_failure_then_exits_at_once",
+              "record_failure(\"recorded, then _Exit\")", "recorded, then _Exit")},
+      {"isolated::records_a_failure_then_aborts",
+       raised("isolated::records_a_failure_then_aborts", "record_failure(\"recorded, then abort\")",
+              "recorded, then abort")},
+      {"isolated::closes_every_descriptor_then_records_a_failure",
+       raised("isolated::closes_every_descriptor_then_records_a_failure",
+              "record_failure(\"recorded with every descriptor closed\")",
+              "recorded with every descriptor closed")},
+      {"isolated::fails_instead_of_exiting_with_3",
+       raised("isolated::fails_instead_of_exiting_with_3", "check_equal(1, 2)",
+              "assertion `left == right` failed\n  left: 1\n right: 2") +
+           expected_3 + "it failed"},
+      {"isolated::fails_instead_of_exiting_with_101",
+       raised("isolated::fails_instead_of_exiting_with_101", "check_equal(10, 1)",
+              "assertion `left == right` failed\n  left: 10\n right: 1") +
+           "note: expected the check's process to exit with status 101; it failed"},
+  };
+  for (const auto& [mode, environment] : both_modes) {
+    for (const auto& [name, captured] : expected) {
+      if (thread_sanitized && name == "isolated::helper_fails_then_exits_with_3") continue;
+      SCOPED_TRACE(mode + ": " + name);
+      const ChildResult result = run_isolation({"--exact", name}, environment);
+      EXPECT_EQ(result.exit_status, failure_status);
+      EXPECT_EQ(normalised(result.out), failed_alone(name, captured));
+      EXPECT_EQ(result.err, "");
+    }
+  }
+}
+
+// Whatever a check does to the descriptors it did not open, closing them
+// all or putting /dev/null or a socket of its own in their place, its result
+// reaches the runner.
+TEST(Isolation, AResultArrivesWhateverTheCheckDidToDescriptorsItDidNotOpen) {
+  for (const std::string name : {"isolated::closes_every_descriptor_from_3",
+                                 "isolated::covers_every_descriptor_from_3_with_dev_null",
+                                 "isolated::covers_every_descriptor_from_3_with_a_socket"}) {
+    SCOPED_TRACE(name);
+    const ChildResult result = run_isolation({"--exact", name});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(normalised(result.out),
+              "\nrunning 1 test\ntest " + name + " ... ok\n" +
+                  summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(1)));
+  }
+  const std::string failing = "isolated::closes_every_descriptor_from_3_then_fails";
+  const ChildResult result = run_isolation({"--exact", failing});
+  EXPECT_EQ(result.exit_status, failure_status);
+  EXPECT_EQ(normalised(result.out),
+            failed_alone(failing, raised(failing, "check_that(false, \"fails with every descriptor closed\")",
+                                         "assertion failed: fails with every descriptor closed")));
+}
+
+using IsolationDescriptors = TemporaryDirectory;
+
+// The runner's own descriptors are none of those from 3 to 20, which a
+// check's stray writes reach; a check's process holds none of them but the
+// one its report goes to, though another check's process runs beside it.
+TEST_F(IsolationDescriptors, TheRunnersDescriptorsAreOutOfAChecksReach) {
+  for (const auto& [mode, environment] : both_modes) {
+    SCOPED_TRACE(mode);
+    const std::string log = path("log-" + std::to_string(environment.size()));
+    const ChildResult result = run_isolation(
+        {"--logfile", log, "--test-threads", "2", "--exact", "isolated::dozes_200_ms",
+         "isolated::holds_no_descriptor_of_the_runners", "isolated::writes_to_descriptors_3_to_20"},
+        environment);
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    // In the order the checks ended.
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"ok isolated::dozes_200_ms",
+                                               "ok isolated::holds_no_descriptor_of_the_runners",
+                                               "ok isolated::writes_to_descriptors_3_to_20"}));
+  }
+}
+
+// Output written straight to the inherited descriptors in many short
+// pieces is captured whole and in order.
+TEST(Isolation, ManyShortWritesToTheInheritedDescriptorsArriveWholeInOrder) {
+  const ChildResult result =
+      run_isolation({"--show-output", "--exact", "isolated::writes_in_many_short_pieces"});
+  EXPECT_EQ(result.exit_status, 0);
+  std::string lines;
+  for (int line = 0; line < 3000; ++line) lines += std::to_string(line) + "\n";
+  EXPECT_NE(result.out.find("---- isolated::writes_in_many_short_pieces stdout ----\n" + lines +
+                            "\n\nsuccesses:\n"),
+            std::string::npos)
+      << result.out.substr(0, 2000);
+}
+
+// A check expected to end its process, in a run in the runner's process,
+// is announced as it starts, once the checks before it have ended.
+TEST(Isolation, AnExpectedEndIsAnnouncedInTheJsonStreamAsItStarts) {
+  const ChildResult result = run_isolation(
+      {"--experimental", "--format", "json", "--test-threads", "2", "--exact",
+       "isolated::counts_calls", "isolated::exits_with_3"},
+      {{"TOV_EXPERIMENTAL", "1"}});
+  EXPECT_EQ(result.exit_status, 0);
+  std::vector<std::string> events;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    events.push_back(event.value("type", "") + " " + event.value("event", "") + " " +
+                     event.value("name", ""));
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"suite started ", "test started isolated::counts_calls",
+                                              "test ok isolated::counts_calls",
+                                              "test started isolated::exits_with_3",
+                                              "test ok isolated::exits_with_3", "suite ok "}))
+      << result.out;
 }
 
 TEST(Isolation, AForkRefusedEndsTheRunWithAnErrorLine) {

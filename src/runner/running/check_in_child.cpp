@@ -13,6 +13,7 @@
 #include "process/stack_overflow.hpp"
 #include "runner/runner_error.hpp"
 #include "runner/running/check_invocation.hpp"
+#include "runner/running/check_verdict.hpp"
 
 namespace tov {
 namespace {
@@ -42,13 +43,28 @@ std::optional<CheckOutcome> returned_outcome(const std::string& report) {
   return CheckOutcome{kind, report.substr(1)};
 }
 
+// In a child whose check is expected to end its process: tells the parent,
+// as each failure is recorded, the check's verdict were the process to end
+// now, so that no failure before that end is lost with the process.
+struct InterimVerdict {
+  const SelectedCheck& check;
+  const ReportTo& report;
+
+  static void tell(void* self, const std::vector<RecordedFailure>& failures) {
+    const auto& [check, report] = *static_cast<const InterimVerdict*>(self);
+    const CheckOutcome outcome = check_verdict(check.descriptor->should_fail,
+                                               {EntryEnding::Kind::Returned, {}}, failures);
+    (void)send_interim_report(report, kind_letter(outcome.kind) + outcome.text);
+  }
+};
+
 // In the child: the check on the child's one thread, named after it as a
 // check's thread is, in `setting`, and its result for the parent. Capture
 // is at the child's descriptors. No thread is started for it: a fork
 // copies only the forking thread, and one started in such a copy may wait
 // for good on a lock another thread of the parent held.
 int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool capture,
-                   bool guarded, ReportTo report) {
+                   bool guarded, const ReportTo& report) {
   // What it prints with C stdio reaches its captured output in the order
   // written, between the reports and the writes made without it.
   if (capture) std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -56,6 +72,9 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
   std::optional<StackOverflowGuard> guard;
   if (!guarded) guard.emplace();
   setting.context->made_here();
+  InterimVerdict interim{check, report};
+  FailureRecord& failures = setting.context->record;
+  if (ends_its_process(check)) failures.listen(&InterimVerdict::tell, &interim);
   // Told as the check returns, or as pthread_exit ends its thread, and so
   // the child, which then exits with status 0 as its last thread goes.
   bool told = false;
@@ -64,6 +83,7 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
     told = static_cast<bool>(send_report(report, record));
   };
   tell(invoke_check(check, setting, tell));
+  failures.listen(nullptr, nullptr);
   return told ? 0 : failure_status;
 }
 
@@ -125,10 +145,25 @@ CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
                                                               : ChildEnding::Kind::Signalled;
   const bool ended_so = !returned && run.ending.kind == way && run.ending.number == expected.number;
   const bool wrote = run.output.find(expected.output_text) != std::string::npos;
-  if (ended_so && wrote) return {};
-  const std::string how = ended_so   ? "it did not write it"
-                          : returned ? "it returned"
-                                     : "its process " + process_ending(run.ending);
+  if (ended_so && wrote) {
+    // A failure recorded before that end fails it as it would a check that
+    // returned.
+    const std::optional<CheckOutcome> so_far = returned_outcome(run.interim);
+    if (so_far && so_far->kind == CheckOutcome::Kind::Failed) return *so_far;
+    return {};
+  }
+  // It does not apply here, whatever it was expected to do.
+  if (returned && returned->kind == CheckOutcome::Kind::Ignored) return *returned;
+  std::string how;
+  if (ended_so) {
+    how = "it did not write it";
+  } else if (returned && returned->kind == CheckOutcome::Kind::Failed) {
+    how = returned->text.empty() ? "it failed" : "it failed: " + returned->text;
+  } else if (returned) {
+    how = "it returned";
+  } else {
+    how = "its process " + process_ending(run.ending);
+  }
   return failed_with("expected the check's process " + expected_ending(expected) + "; " + how);
 }
 
@@ -151,7 +186,7 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check) {
 
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
                                   bool capture, ChildReports& reports) {
-  const auto body = [&](ReportTo report) {
+  const auto body = [&](const ReportTo& report) {
     return run_for_parent(check, setting, capture, true, report);
   };
   // By reference: a function object as large as the body's captures is
@@ -171,7 +206,9 @@ CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
   share_failure_report_note_with_forks();
   const CheckSetting setting = prepare_check_in_child(check);
   const auto run = run_in_child(
-      [&](ReportTo report) { return run_for_parent(check, setting, capture, false, report); },
+      [&](const ReportTo& report) {
+        return run_for_parent(check, setting, capture, false, report);
+      },
       capture,
       time_limit);
   if (!run) refused(check, run.error());

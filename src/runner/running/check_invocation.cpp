@@ -99,7 +99,9 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
                             const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
   const auto started = setting.timed ? std::chrono::steady_clock::now()
                                      : std::chrono::steady_clock::time_point();
-  const bool forked_before = in_forked_child();
+  // Counted, not flagged: a check run in a child of its own is in a forked
+  // child already, and its own copies are one fork further.
+  const unsigned forks_before = forks_behind();
   const CaptureHandle& buffer = setting.capture;
   const CheckContextHandle& context = setting.context;
   // Built, which is all such a check asks: its body is never run.
@@ -127,7 +129,7 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
     const CheckOutcome outcome = check_verdict(check.descriptor->should_fail,
                                                {EntryEnding::Kind::ThreadExited, {}},
                                                record.failures());
-    if (!forked_before && in_forked_child()) end_forked_child(outcome);
+    if (forks_behind() != forks_before) end_forked_child(outcome);
     context->end();
     std::fflush(stdout);
     if (deliver_before_thread_exit) deliver_before_thread_exit(complete(check, outcome, buffer, started));
@@ -137,7 +139,7 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
   context->end();
   const CheckOutcome outcome =
       check_verdict(check.descriptor->should_fail, ending, record.failures());
-  if (!forked_before && in_forked_child()) end_forked_child(outcome);
+  if (forks_behind() != forks_before) end_forked_child(outcome);
   // What the check printed with C stdio comes before its result line.
   std::fflush(stdout);
   return complete(check, outcome, buffer, started);
