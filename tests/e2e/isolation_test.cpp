@@ -47,7 +47,7 @@ const std::map<std::string, std::string> isolated{{"TOV_TEST_ISOLATION", "proces
 const std::vector<std::pair<std::string, std::map<std::string, std::string>>> both_modes{
     {"in the runner's process", {}}, {"isolated", isolated}};
 
-constexpr int isolation_checks = 37;
+constexpr int isolation_checks = 39;
 
 std::string filtered_out(int selected) {
   return std::to_string(isolation_checks - selected) + " filtered out";
@@ -458,6 +458,7 @@ TEST(Isolation, EveryFailureBeforeAnExpectedEndFailsTheCheck) {
        raised("isolated::fails_instead_of_exiting_with_101", "check_equal(10, 1)",
               "assertion `left == right` failed\n  left: 10\n right: 1") +
            "note: expected the check's process to exit with status 101; it failed"},
+      {"isolated::returns_an_error_instead_of_exiting", expected_3 + "it failed: no such matrix"},
   };
   for (const auto& [mode, environment] : both_modes) {
     for (const auto& [name, captured] : expected) {
@@ -468,6 +469,13 @@ TEST(Isolation, EveryFailureBeforeAnExpectedEndFailsTheCheck) {
       EXPECT_EQ(normalised(result.out), failed_alone(name, captured));
       EXPECT_EQ(result.err, "");
     }
+    // One that skips itself does not apply, whatever it was expected to do.
+    SCOPED_TRACE(mode);
+    const ChildResult skipped = run_isolation({"--exact", "isolated::skips_instead_of_exiting"}, environment);
+    EXPECT_EQ(skipped.exit_status, 0);
+    EXPECT_EQ(normalised(skipped.out),
+              "\nrunning 1 test\ntest isolated::skips_instead_of_exiting ... ignored, no device\n" +
+                  summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; " + filtered_out(1)));
   }
 }
 
