@@ -191,6 +191,8 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
     std::vector<std::string> arguments = options;
     arguments.push_back("--exact");
     arguments.insert(arguments.end(), checks.begin(), checks.end());
+    // A name of its own: clang++ 14 captures no structured binding.
+    const std::string& wanted = held;
     const auto report = [&](std::map<std::string, std::string> environment) {
       environment["TOV_EXPERIMENTAL"] = "1";
       const ChildResult result = run_child(fault_fixture, {.arguments = arguments,
@@ -198,7 +200,7 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
                                                            .kill_after = 60s});
       EXPECT_EQ(result.exit_status, failure_status);
       EXPECT_EQ(result.err, "");
-      EXPECT_NE(result.out.find(held), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find(wanted), std::string::npos) << result.out;
       return std::regex_replace(normalised(result.out), times, "$1$2<time>");
     };
     const std::string in_process = report({});
