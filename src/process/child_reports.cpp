@@ -1,7 +1,6 @@
 #include "process/child_reports.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -50,13 +49,8 @@ Descriptor reconnected(const ReportTo& to) noexcept {
 
 Expected<void, std::error_code> send_record(int socket, msghdr& message) noexcept {
   while (::syscall(SYS_sendmsg, socket, &message, MSG_NOSIGNAL) < 0) {
-    if (errno == EINTR) continue;
     // A check may have made every descriptor it found non-blocking.
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd writable{socket, POLLOUT, 0};
-      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    return Unexpected(last_system_error());
+    if (!write_may_go_on(socket)) return Unexpected(last_system_error());
   }
   return {};
 }

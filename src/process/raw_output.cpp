@@ -51,16 +51,21 @@ Expected<void, std::error_code> write_all(int fd, std::string_view bytes) noexce
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    if (errno == EINTR) continue;
-    // A descriptor someone else left non-blocking (a CI wrapper's pipe, a
-    // terminal) is full, not broken: wait until the reader makes room.
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd writable{fd, POLLOUT, 0};
-      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    return Unexpected(last_system_error());
+    if (!write_may_go_on(fd)) return Unexpected(last_system_error());
   }
   return {};
+}
+
+bool write_may_go_on(int fd) noexcept {
+  if (errno == EINTR) return true;
+  // A descriptor someone else left non-blocking (a CI wrapper's pipe, a
+  // terminal, a socket a check made so) is full, not broken: wait until the
+  // reader makes room.
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    pollfd writable{fd, POLLOUT, 0};
+    return ::poll(&writable, 1, -1) >= 0 || errno == EINTR;
+  }
+  return false;
 }
 
 void write_best_effort(int fd, std::string_view bytes) noexcept {

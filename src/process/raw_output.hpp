@@ -41,6 +41,10 @@ void flush_c_standard_output_if_free() noexcept;
 // waiting while a non-blocking descriptor is full.
 Expected<void, std::error_code> write_all(int fd, std::string_view bytes) noexcept;
 
+// After a write to `fd` failed, with errno as it left it: whether to try
+// again, the write interrupted or the descriptor full and now writable.
+bool write_may_go_on(int fd) noexcept;
+
 // write_all for last words: a report on standard error, or output written as
 // the process ends, where a failed write has nowhere left to be told.
 void write_best_effort(int fd, std::string_view bytes) noexcept;

@@ -332,16 +332,32 @@ TEST_F(IsolationProcesses, ARunnerEndedFromOutsideTakesItsChecksWithIt) {
   }
 }
 
+// Checks with the word their result line must end with.
+using ResultWords = std::vector<std::pair<std::string, std::string>>;
+
+// A run of exactly these checks, one at a time.
+std::vector<std::string> one_at_a_time(const ResultWords& expected) {
+  std::vector<std::string> arguments{"--test-threads", "1", "--exact"};
+  for (const auto& [name, word] : expected) arguments.push_back(name);
+  return arguments;
+}
+
+void expect_result_lines(const std::string& out, const ResultWords& expected) {
+  for (const auto& [name, word] : expected) {
+    EXPECT_NE(out.find("test " + name + " ... " + word + "\n"), std::string::npos)
+        << name << "\n" << out;
+  }
+}
+
 TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
-  const std::vector<std::pair<std::string, std::string>> expected{
+  const ResultWords expected{
       {"isolated::aborts_saying_why", "ok"},
       {"isolated::aborts_without_saying_why", "FAILED"},
       {"isolated::exits_with_3", "ok"},
       {"isolated::exits_with_another_status", "FAILED"},
       {"isolated::returns_instead_of_exiting", "FAILED"},
   };
-  std::vector<std::string> arguments{"--test-threads", "1", "--exact"};
-  for (const auto& [name, word] : expected) arguments.push_back(name);
+  std::vector<std::string> arguments = one_at_a_time(expected);
   // Alone in a child of its own in a run in the runner's process, beside
   // other checks on threads; and as any other in an isolated run.
   arguments.push_back("isolated::counts_calls");
@@ -350,10 +366,7 @@ TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
     ChildResult result = run_isolation(arguments, environment);
     result.out = normalised(result.out);
     EXPECT_EQ(result.exit_status, failure_status);
-    for (const auto& [name, word] : expected) {
-      EXPECT_NE(result.out.find("test " + name + " ... " + word + "\n"), std::string::npos)
-          << name << "\n" << result.out;
-    }
+    expect_result_lines(result.out, expected);
     EXPECT_TRUE(
         shows_note(result.out, "isolated::aborts_without_saying_why",
                    "expected the check's process to be killed by signal 6 (SIGABRT), writing `out "
@@ -389,23 +402,19 @@ std::string raised(const std::string& check, const std::string& call, const std:
 // there, 0 when it returns; it never reports for the check, whose own
 // process alone decides its result.
 TEST(Isolation, OnlyTheChecksOwnProcessReportsForItNeverItsForkedCopies) {
-  const std::vector<std::pair<std::string, std::string>> expected{
+  const ResultWords expected{
       {"isolated::copy_fails", "ok"},
       {"isolated::copy_of_a_copy_fails", "ok"},
       {"isolated::copy_returns_then_check_fails", "FAILED"},
       {"isolated::copy_returns_then_exits_with_3", "ok"},
       {"isolated::helpers_copy_fails", "ok"},
   };
-  std::vector<std::string> arguments{"--test-threads", "1", "--exact"};
-  for (const auto& [name, word] : expected) arguments.push_back(name);
   for (const auto& [mode, environment] : both_modes) {
     SCOPED_TRACE(mode);
-    const ChildResult result = run_isolation(arguments, environment);
+    const ChildResult result = run_isolation(one_at_a_time(expected), environment);
     const std::string out = normalised(result.out);
     EXPECT_EQ(result.exit_status, failure_status);
-    for (const auto& [name, word] : expected) {
-      EXPECT_NE(out.find("test " + name + " ... " + word + "\n"), std::string::npos) << name << "\n" << out;
-    }
+    expect_result_lines(out, expected);
     EXPECT_NE(out.find("---- isolated::copy_returns_then_check_fails stdout ----\n" +
                        raised("isolated::copy_returns_then_check_fails",
                               "check_that(false, \"the check itself fails\")",
