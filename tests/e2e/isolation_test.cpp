@@ -3,8 +3,8 @@
 // the in-process one apart from thread ids; everything a child writes is
 // its captured output; a time limit kills a check with what it started;
 // nothing a check started outlives the run; a check expected to end its
-// process passes only by ending so, in any run; bad settings and a refused
-// fork end the run with status 101.
+// process passes only by ending so, in any run; a refused fork ends the run
+// with status 101 (bad settings: command_line_test.cpp).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -362,30 +362,6 @@ TEST(Isolation, AForkRefusedEndsTheRunWithAnErrorLine) {
   EXPECT_EQ(result.err,
             "error: could not start a process to run test `isolated::counts_calls`: Resource "
             "temporarily unavailable (os error 11)\n");
-}
-
-TEST(Isolation, ASettingThatIsNotOneIsAFailureOutsideAnyCheck) {
-  for (const auto& [variable, value, should] : std::vector<std::tuple<std::string, std::string, std::string>>{
-           {"TOV_TEST_ISOLATION", "fork", "should be `process` or `thread`."},
-           {"TOV_TEST_ISOLATION", "", "should be `process` or `thread`."},
-           {"TOV_TEST_TIMEOUT", "0", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "-1", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "1.2345", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "1.", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "ten", "should be a positive number of seconds."},
-       }) {
-    SCOPED_TRACE(variable + "=" + value);
-    const ChildResult result = run_isolation({"--exact", "isolated::counts_calls"}, {{variable, value}});
-    EXPECT_EQ(result.exit_status, failure_status);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("panicked at"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(variable + " is `" + value + "`, " + should + "\n"), std::string::npos)
-        << result.err;
-  }
-  // The thread mode is the default's, said aloud.
-  EXPECT_EQ(run_isolation({"--exact", "isolated::counts_calls"}, {{"TOV_TEST_ISOLATION", "thread"}})
-                .exit_status,
-            0);
 }
 
 }  // namespace
