@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "e2e/programs.hpp"
+#include "support/source_text.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tov::testing {
@@ -115,8 +116,10 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
     EXPECT_NE(out.find("test " + name + " ... FAILED\n"), std::string::npos) << name;
     EXPECT_TRUE(shows_note(out, name, note));
   }
-  EXPECT_NE(out.find("---- hostile::fails stdout ----\n\nthread 'hostile::fails' (<tid>) panicked at "
-                     "tests/fixture/hostile_checks.cpp:31:47:\nfails as it should\n" +
+  EXPECT_NE(out.find("---- hostile::fails stdout ----\n\nthread 'hostile::fails' (<tid>) panicked at " +
+                     call_location("tests/fixture/hostile_checks.cpp",
+                                   "raise_failure(\"fails as it should\")") +
+                     ":\nfails as it should\n" +
                      stack_trace_note + "\n"),
             std::string::npos)
       << out;
@@ -132,7 +135,7 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
   EXPECT_NE(out.find("test hostile::passes ... ok\ntest hostile::prints_20000_lines ... ok\n"),
             std::string::npos);
   const int skipped = (sanitized ? 1 : 0) + (thread_sanitized ? 1 : 0);
-  EXPECT_NE(out.find(summary("FAILED", "2 passed; " + std::to_string(8 - skipped) +
+  EXPECT_NE(out.find(summary("FAILED", "3 passed; " + std::to_string(8 - skipped) +
                                            " failed; 0 ignored; 0 measured; " +
                                            std::to_string(skipped) + " filtered out")),
             std::string::npos)
