@@ -79,12 +79,13 @@ std::vector<Ending> endings() {
       summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 10 filtered out");
   std::vector<Ending> all{
       {"SIGSEGV sent from outside while a check sleeps", hostile_fixture,
-       {.arguments = alone("sleeps"), .kill_after = 8s, .send_signal = {{SIGSEGV, 2s}}},
+       {.arguments = alone("sleeps"), .kill_after = 60s,
+        .send_signal = {{SIGSEGV, 500ms, "running 1 test\n"}}},
        -1, SIGSEGV, "", one_check_started},
       {"SIGTERM sent from outside (a test engine's timeout) while a check sleeps",
        hostile_fixture,
        {.arguments = {"--test-threads", "2", "--exact", "hostile::sleeps", "hostile::passes"},
-        .kill_after = 8s, .send_signal = {{SIGTERM, 2s}}},
+        .kill_after = 60s, .send_signal = {{SIGTERM, 500ms, "test hostile::passes ... ok\n"}}},
        -1, SIGTERM, "error: terminated while tests were running: hostile::sleeps\n",
        "\nrunning 2 tests\ntest hostile::passes ... ok\n"},
       {"SIGSEGV raised by a check", hostile_fixture,
