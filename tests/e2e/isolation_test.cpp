@@ -174,7 +174,8 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
        R"("name":"faults::helper_fails")"},
       {{"--experimental", "--format", "junit", "--test-threads", "1"},
        R"(<testcase classname="faults" name="helper_fails")"}};
-  for (const auto& [options, held] : formats) {
+  for (const auto& [options, held_text] : formats) {
+    const std::string& held = held_text;  // clang 14 lets no lambda capture a structured binding
     std::vector<std::string> arguments = options;
     arguments.push_back("--exact");
     arguments.insert(arguments.end(), checks.begin(), checks.end());

@@ -127,9 +127,10 @@ TEST(RunPlan, AValuedVariableRefusesATextThatIsNoneOfItsValues) {
   for (const auto& [member, text] : cases) {
     RunnerEnvironment environment;
     environment.*member = text;
+    const auto variable = member;  // clang 14 lets no lambda capture a structured binding
     const std::string& message =
-        std::find_if(variables.begin(), variables.end(), [&](const auto& each) {
-          return each.first == member;
+        std::find_if(variables.begin(), variables.end(), [variable](const auto& each) {
+          return each.first == variable;
         })->second;
     const std::string expected = message.substr(0, message.find("{}")) + text +
                                  message.substr(message.find("{}") + 2);
