@@ -11,6 +11,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -29,8 +30,9 @@ struct TimedSignal {
   Clock::time_point at;
   int signal;
   bool to_group = false;  // the child and every process it started
-  // When not empty, `at` is set `after` from when the output first holds it.
-  std::string once_written;
+  // When not empty, `at` is set `after` from when the output first holds
+  // each of these.
+  std::vector<std::string> once_written;
   std::chrono::milliseconds after{0};
 };
 
@@ -46,7 +48,10 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid
     int timeout = -1;
     for (auto pending = signals.begin(); pending != signals.end();) {
       if (!pending->once_written.empty()) {
-        if (out.find(pending->once_written) == std::string::npos) {
+        const bool all_written =
+            std::all_of(pending->once_written.begin(), pending->once_written.end(),
+                        [&](const std::string& text) { return out.find(text) != std::string::npos; });
+        if (!all_written) {
           ++pending;
           continue;
         }
