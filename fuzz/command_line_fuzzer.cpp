@@ -1,6 +1,8 @@
-// Arbitrary command lines and environments through the parser and the
-// settling of a run: every input ends in settings, the usage text or one of
-// the runner's own error messages, never in a crash, a hang or a leak.
+// Arbitrary command lines and environments through the parser, the settling
+// of a run and the scheduling of one ignored check in each way of running
+// checks (their starters are made for the settled thread count): every
+// input ends in a run, the usage text or one of the runner's own error
+// messages, never in a crash, a hang or a leak.
 //
 // Input: NUL-separated fields. The first is the TOV_TEST_THREADS value (or
 // unset when it is "-"), the second TOV_TEST_NOCAPTURE likewise; the rest are
@@ -10,10 +12,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "process/capture_buffer.hpp"
+#include "runner/results/event_sink.hpp"
 #include "runner/runner_error.hpp"
+#include "runner/running/scheduler.hpp"
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
 #include "tov/check_failure.hpp"
@@ -48,6 +53,29 @@ bool is_runner_message(std::string_view message) {
   return false;
 }
 
+class NoReport final : public tov::EventSink {
+ public:
+  void report(const tov::CheckStarted&) override {}
+  void report(const tov::CheckFinished&) override {}
+  void report(const tov::CheckRunningLong&) override {}
+};
+
+// The plan's thread count through a thread per check, reused workers and
+// child processes, with nothing run: an ignored check starts no thread and
+// no process.
+void schedule_ignored_check(tov::RunPlan plan) {
+  static constexpr tov::CheckDescriptor ignored{.name = "fuzz::ignored", .ignore = true};
+  const std::vector<tov::SelectedCheck> selected{{&ignored, true}};
+  for (const auto& [reuse, isolate] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    plan.reuse_worker_threads = reuse;
+    plan.isolate_checks = isolate;
+    NoReport events;
+    tov::RunTally tally(selected.size());
+    tov::schedule_checks(selected, false, plan, events, tally);
+    if (tally.ignored != 1) __builtin_trap();
+  }
+}
+
 std::optional<tov::TerminalDescription> no_terminal(const std::optional<std::string>&,
                                                     const std::optional<std::string>&) {
   return std::nullopt;
@@ -74,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)tov::usage_text("fuzz");
       return 0;
     }
-    (void)tov::settle_run(command_line.settings, environment, true, 0, {}, no_terminal);
+    schedule_ignored_check(
+        tov::settle_run(command_line.settings, environment, true, 0, {}, no_terminal));
   } catch (const tov::RunnerError& error) {
     if (!is_runner_message(error.what())) __builtin_trap();
   } catch (const tov::CheckFailure& failure) {

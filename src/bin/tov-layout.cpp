@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,14 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
       // Each layout's line leaves as soon as it is proven, so that a run cut
       // short (a CPU-time limit) keeps what it found.
       const auto started = std::chrono::steady_clock::now();
-      for (const auto layout : command.layouts) {
-        const auto proof = layout_tool::prove_rule(
-            layout, layout_tool::index_space,
-            static_cast<unsigned>(tov::available_processors()));
-        if (!write_output(layout_tool::rule_proof_text(layout, proof))) return failure_status;
-        if (proof.disagreement) status = failure_status;
+      for (std::uint64_t round = 0; round < command.rounds; ++round) {
+        for (const auto layout : command.layouts) {
+          const auto proof = layout_tool::prove_rule(
+              layout, layout_tool::index_space,
+              static_cast<unsigned>(tov::available_processors()));
+          if (!write_output(layout_tool::rule_proof_text(layout, proof))) return failure_status;
+          if (proof.disagreement) status = failure_status;
+        }
       }
       output = layout_tool::proof_time_text(std::chrono::steady_clock::now() - started);
       break;

@@ -32,6 +32,15 @@ std::string layout_names() {
   return names;
 }
 
+Parsed<std::uint64_t> rounds_argument(const std::string& text) {
+  const auto value = tov::parse_count(text);
+  if (text.starts_with('+') || !value || *value < 1) {
+    return usage_error("--rounds must be a decimal number from 1 to 18446744073709551615 (was `" +
+                       text + "`)");
+  }
+  return *value;
+}
+
 Parsed<blocked_data::BlockLayout> layout_argument(const std::string& word) {
   const auto* const facts = blocked_data::facts_named(word);
   if (facts == nullptr) {
@@ -64,6 +73,7 @@ Parsed<ToolCommand> parse_tool_command(const std::vector<std::string>& arguments
   ToolCommand command;
   std::vector<std::string> words;
   bool output_given = false;
+  bool rounds_given = false;
   for (std::size_t index = 1; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     if (argument == "--by-index" && arguments[0] == "show") {
@@ -74,6 +84,13 @@ Parsed<ToolCommand> parse_tool_command(const std::vector<std::string>& arguments
       if (++index == arguments.size()) return usage_error("-o needs the SVG file to write");
       command.output = arguments[index];
       output_given = true;
+    } else if (argument == "--rounds" && arguments[0] == "shapes") {
+      if (rounds_given) return usage_error("--rounds given more than once");
+      if (++index == arguments.size()) return usage_error("--rounds needs the number of rounds");
+      const auto rounds = rounds_argument(arguments[index]);
+      if (!rounds) return usage_error(rounds.error());
+      command.rounds = *rounds;
+      rounds_given = true;
     } else if (argument.starts_with("-") && argument.size() > 1) {
       return usage_error("unknown option `" + argument + "` for " + arguments[0]);
     } else {
@@ -140,12 +157,13 @@ std::string tool_usage(const std::string& program) {
          "                    whether the layout is a bijection onto the matrix, and\n"
          "                    where not, why; without arguments, the self-check's six\n"
          "                    shapes. Status 0 when all are, 1 when one is not\n"
-         "    shapes [LAYOUT]\n"
+         "    shapes [LAYOUT] [--rounds N]\n"
          "                    how many of the shapes a 16-bit index can address the\n"
          "                    layout stores one-to-one, and the rule that says which,\n"
          "                    proven against the mapping on every shape; without a\n"
          "                    LAYOUT, all six. Status 0 when every rule holds, 1 when\n"
-         "                    one does not\n\n"
+         "                    one does not. --rounds: the proofs N times over, a line\n"
+         "                    each time (to time them, or to load a machine)\n\n"
          "LAYOUT is one of " + layout_names() + ";\n"
          "ROWS and COLUMNS are numbers from 1 to 65535 whose product is at most\n"
          "65536. A bad command line is one error line and status 2.\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct ToolCommand {
   Kind kind = Kind::Help;
   std::vector<Shape> shapes;  // one, or for verify without arguments the default ones
   std::vector<blocked_data::BlockLayout> layouts;  // shapes: the one named, or all six
+  std::uint64_t rounds = 1;   // shapes: how many times the layouts are proven over
   bool by_index = false;      // show: the buffer in order instead of the grid
   std::string output;         // draw: the SVG file, or "-" for standard output
 };

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "e2e/programs.hpp"
 #include "support/source_text.hpp"
@@ -12,6 +13,8 @@
 
 namespace tov::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string check_name = "tests::amp_block_layouts_are_bijections";
 
@@ -135,6 +138,105 @@ TEST(CommandLineEndToEnd, InvalidThreadCountVariableStopsTheRunBeforeAnyReport) 
   // A value that is not UTF-8 counts as unset.
   const ChildResult unset = run_child(self_check, {.environment = {{"TOV_TEST_THREADS", "\xff"}}});
   EXPECT_EQ(normalised(unset.out), passing_report);
+}
+
+// The thread count caps how many checks run at once, whatever its size: a
+// count far past what could ever run makes the same report as one thread,
+// from the option and from the variable, in every way of running checks.
+TEST(CommandLineEndToEnd, AnyPositiveThreadCountRunsAsOneThreadDoes) {
+  struct Way {
+    std::string name;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+  };
+  const std::string isolation_fixture = TOV_ISOLATION_FIXTURE;
+  const std::map<std::string, std::string> isolated{{"TOV_TEST_ISOLATION", "process"}};
+  const std::vector<Way> ways{
+      {"a thread per check", self_check, {}, {}},
+      {"a child process per check", self_check, {}, isolated},
+      {"reused workers", fixture, {"--exact", "fixture::passes"}, {{"FIXTURE_REUSE_WORKERS", "1"}}},
+      {"a check expected to end its process", isolation_fixture,
+       {"--exact", "isolated::exits_with_3"}, {}},
+      {"a check expected to end its process, isolated", isolation_fixture,
+       {"--exact", "isolated::exits_with_3"}, isolated},
+  };
+  const auto run = [](const Way& way, const std::string& threads, bool from_the_option) {
+    ChildRun child{.arguments = way.arguments, .environment = way.environment, .kill_after = 60s};
+    if (from_the_option) {
+      child.arguments.insert(child.arguments.end(), {"--test-threads", threads});
+    } else {
+      child.environment["TOV_TEST_THREADS"] = threads;
+    }
+    return run_child(way.program, child);
+  };
+  for (const Way& way : ways) {
+    const ChildResult one = run(way, "1", true);
+    ASSERT_EQ(one.exit_status, 0) << way.name << "\n" << one.out << one.err;
+    for (const std::string threads : {"18446744073709551615", "4294967296", "4000000000"}) {
+      for (const bool from_the_option : {true, false}) {
+        SCOPED_TRACE(way.name + ", " + (from_the_option ? "--test-threads " : "TOV_TEST_THREADS=") +
+                     threads);
+        const ChildResult result = run(way, threads, from_the_option);
+        EXPECT_EQ(normalised(result.out), normalised(one.out));
+        EXPECT_EQ(result.err, one.err);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.signal, 0);
+      }
+    }
+  }
+}
+
+using Settings = TemporaryDirectory;
+
+// The runner's own variables that take a value refuse a bad one with one
+// error line naming it, before any report and before any file is made, in
+// the runner's process and in children alike.
+TEST_F(Settings, AValuedVariableRefusesABadValueWithOneErrorLine) {
+  const std::vector<std::string> bad{"", "abc", "-1", "1e999", "nan", "inf",
+                                     std::string(5000, '9'), "1s", "1.2345", "1.", "fork"};
+  const std::map<std::string, std::string> should_be{
+      {"TOV_TEST_ISOLATION", "`process` or `thread`"},
+      {"TOV_TEST_TIMEOUT", "a number of seconds with at most three decimals, or 0 for no limit"},
+  };
+  for (const auto& [variable, should] : should_be) {
+    for (const std::string& value : bad) {
+      for (const char* isolation : {"thread", "process"}) {
+        SCOPED_TRACE(variable + "=" + value.substr(0, 20) + ", " + isolation);
+        std::map<std::string, std::string> environment{
+            {"XML_OUTPUT_FILE", path("run.xml")},
+            {"TEST_PREMATURE_EXIT_FILE", path("premature")},
+            {"TOV_TEST_ISOLATION", isolation}};
+        environment[variable] = value;  // the isolation variable's bad value too
+        const ChildResult result = run_child(
+            self_check, {.arguments = {"--logfile", path("run.log")}, .environment = environment});
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "warning: `--logfile` is deprecatederror: " + variable + " is `" +
+                                  value + "`, should be " + should + "\n");
+        EXPECT_EQ(result.exit_status, failure_status);
+        EXPECT_TRUE(std::filesystem::is_empty(directory_));
+      }
+    }
+  }
+  // Either mode said aloud, and a time limit of 0, run as without them.
+  for (const auto& [variable, value] : std::vector<std::pair<std::string, std::string>>{
+           {"TOV_TEST_ISOLATION", "thread"}, {"TOV_TEST_ISOLATION", "process"},
+           {"TOV_TEST_TIMEOUT", "0"}}) {
+    const ChildResult result = run_child(self_check, {.environment = {{variable, value}}});
+    EXPECT_EQ(normalised(result.out), passing_report) << variable << "=" << value;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// A time limit of 0 is none: a check that takes its time is not ended.
+TEST(CommandLineEndToEnd, ATimeLimitOfZeroLetsACheckTakeItsTime) {
+  const ChildResult result = run_child(
+      TOV_FAULT_FIXTURE, {.arguments = {"--exact", "faults::sleeps_300_ms"},
+                          .environment = {{"TOV_TEST_ISOLATION", "process"}, {"TOV_TEST_TIMEOUT", "0"}},
+                          .kill_after = 60s});
+  EXPECT_EQ(result.exit_status, 0) << result.out;
+  EXPECT_NE(result.out.find("test faults::sleeps_300_ms ... ok\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
 }
 
 using LogFile = TemporaryDirectory;

@@ -599,23 +599,29 @@ TEST_F(TerminalFiles, ADescriptionThatIsNotARegularFileGivesNoColourAndNoWait) {
   }
 }
 
-// The six layouts take about 6 seconds of CPU time; a limit of 3 stops the
-// sweep after the first few, on 2 processors as in CI (on more, the first
-// layout's threads spend the limit before it is proven), with room for the
-// first on a machine busy with other tests.
+// Rounds without end for any machine (2^64 - 1 of them, each about 0.4
+// seconds of CPU time here), so the limit is always reached; 10 seconds of
+// it leave room for the first round on a machine many times slower or busy
+// with other tests. Every line proven by then is kept whole.
 TEST(LayoutToolLimits, ShapesUnderACpuTimeLimitKeepsTheLinesProvenAndNamesTheLimit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers make the sweep too slow for any line to be proven in time";
 #endif
   const ChildResult result = run_child(
-      layout_tool_program, {.arguments = {"shapes"},
-                            .kill_after = 60s,
+      layout_tool_program, {.arguments = {"shapes", "AmpA16", "--rounds", "18446744073709551615"},
+                            .kill_after = 300s,
                             .limits = {{RLIMIT_CORE, 0}},
-                            .soft_limits = {{RLIMIT_CPU, 3}},
+                            .soft_limits = {{RLIMIT_CPU, 10}},
                             .processors = 2});
   EXPECT_EQ(result.signal, SIGXCPU);
   EXPECT_EQ(result.err, "error: the CPU time limit (RLIMIT_CPU) was reached\n");
-  EXPECT_TRUE(result.out.starts_with("AmpA8: 132450 of 736972 shapes one-to-one: ")) << result.out;
+  const std::string line =
+      "AmpA16: 96158 of 736972 shapes one-to-one: one row, or at most 4095 rows and a multiple of "
+      "16 columns\n";
+  ASSERT_FALSE(result.out.empty());
+  std::string whole_lines;
+  while (whole_lines.size() < result.out.size()) whole_lines += line;
+  EXPECT_EQ(result.out, whole_lines);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::string report_of_20000_lines() {
       "---- hostile::prints_20000_lines stdout ----\n";
   for (int line = 0; line < 20000; ++line) report += "line " + std::to_string(line) + "\n";
   return report + "\n\nsuccesses:\n    hostile::prints_20000_lines\n" +
-         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out");
+         summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 10 filtered out");
 }
 
 std::vector<std::string> alone(const std::string& check) {
@@ -76,15 +76,16 @@ std::vector<Ending> endings() {
   };
   const std::string passing_alone =
       "\nrunning 1 test\ntest hostile::passes ... ok\n" +
-      summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out");
+      summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 10 filtered out");
   std::vector<Ending> all{
       {"SIGSEGV sent from outside while a check sleeps", hostile_fixture,
-       {.arguments = alone("sleeps"), .kill_after = 8s, .send_signal = {{SIGSEGV, 2s}}},
+       {.arguments = alone("sleeps"), .kill_after = 60s,
+        .send_signal = {{SIGSEGV, 500ms, {"running 1 test\n"}}}},
        -1, SIGSEGV, "", one_check_started},
       {"SIGTERM sent from outside (a test engine's timeout) while a check sleeps",
        hostile_fixture,
        {.arguments = {"--test-threads", "2", "--exact", "hostile::sleeps", "hostile::passes"},
-        .kill_after = 8s, .send_signal = {{SIGTERM, 2s}}},
+        .kill_after = 60s, .send_signal = {{SIGTERM, 500ms, {"test hostile::passes ... ok\n"}}}},
        -1, SIGTERM, "error: terminated while tests were running: hostile::sleeps\n",
        "\nrunning 2 tests\ntest hostile::passes ... ok\n"},
       {"SIGSEGV raised by a check", hostile_fixture,

@@ -5,8 +5,8 @@
 // nothing a check started outlives the run; a check expected to end its
 // process passes only by ending so with no failure before, in any run; only
 // a check's own process reports for it, whatever its forked copies and its
-// descriptors do; bad settings and a refused fork end the run with status
-// 101.
+// descriptors do; a refused fork ends the run with status 101 (bad
+// settings: command_line_test.cpp).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -131,8 +131,10 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
     EXPECT_NE(out.find("test " + name + " ... FAILED\n"), std::string::npos) << name;
     EXPECT_TRUE(shows_note(out, name, note));
   }
-  EXPECT_NE(out.find("---- hostile::fails stdout ----\n\nthread 'hostile::fails' (<tid>) panicked at "
-                     "tests/fixture/hostile_checks.cpp:31:47:\nfails as it should\n" +
+  EXPECT_NE(out.find("---- hostile::fails stdout ----\n\nthread 'hostile::fails' (<tid>) panicked at " +
+                     call_location("tests/fixture/hostile_checks.cpp",
+                                   "raise_failure(\"fails as it should\")") +
+                     ":\nfails as it should\n" +
                      stack_trace_note + "\n"),
             std::string::npos)
       << out;
@@ -148,7 +150,7 @@ TEST(Isolation, EachHostileEndingFailsItsCheckAloneAndTheRunGoesOn) {
   EXPECT_NE(out.find("test hostile::passes ... ok\ntest hostile::prints_20000_lines ... ok\n"),
             std::string::npos);
   const int skipped = (sanitized ? 1 : 0) + (thread_sanitized ? 1 : 0);
-  EXPECT_NE(out.find(summary("FAILED", "2 passed; " + std::to_string(8 - skipped) +
+  EXPECT_NE(out.find(summary("FAILED", "3 passed; " + std::to_string(8 - skipped) +
                                            " failed; 0 ignored; 0 measured; " +
                                            std::to_string(skipped) + " filtered out")),
             std::string::npos)
@@ -187,7 +189,8 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
        R"("name":"faults::helper_fails")"},
       {{"--experimental", "--format", "junit", "--test-threads", "1"},
        R"(<testcase classname="faults" name="helper_fails")"}};
-  for (const auto& [options, held] : formats) {
+  for (const auto& [options, held_text] : formats) {
+    const std::string& held = held_text;  // clang 14 lets no lambda capture a structured binding
     std::vector<std::string> arguments = options;
     arguments.push_back("--exact");
     arguments.insert(arguments.end(), checks.begin(), checks.end());
@@ -582,30 +585,6 @@ TEST(Isolation, AForkRefusedEndsTheRunWithAnErrorLine) {
   EXPECT_EQ(result.err,
             "error: could not start a process to run test `isolated::counts_calls`: Resource "
             "temporarily unavailable (os error 11)\n");
-}
-
-TEST(Isolation, ASettingThatIsNotOneIsAFailureOutsideAnyCheck) {
-  for (const auto& [variable, value, should] : std::vector<std::tuple<std::string, std::string, std::string>>{
-           {"TOV_TEST_ISOLATION", "fork", "should be `process` or `thread`."},
-           {"TOV_TEST_ISOLATION", "", "should be `process` or `thread`."},
-           {"TOV_TEST_TIMEOUT", "0", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "-1", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "1.2345", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "1.", "should be a positive number of seconds."},
-           {"TOV_TEST_TIMEOUT", "ten", "should be a positive number of seconds."},
-       }) {
-    SCOPED_TRACE(variable + "=" + value);
-    const ChildResult result = run_isolation({"--exact", "isolated::counts_calls"}, {{variable, value}});
-    EXPECT_EQ(result.exit_status, failure_status);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("panicked at"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(variable + " is `" + value + "`, " + should + "\n"), std::string::npos)
-        << result.err;
-  }
-  // The thread mode is the default's, said aloud.
-  EXPECT_EQ(run_isolation({"--exact", "isolated::counts_calls"}, {{"TOV_TEST_ISOLATION", "thread"}})
-                .exit_status,
-            0);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ using LayoutTool = TemporaryDirectory;
 
 TEST_F(LayoutTool, BadCommandLinesAreOneErrorLineAndStatus2) {
   const std::string layouts = "AmpA8, AmpA16, AmpB8x16, AmpB16x16, AmpC16, AmpC16F16";
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{}, "a command is missing: show, draw, verify or shapes"},
       {{"list"}, "unknown command `list`: show, draw, verify or shapes"},
       {{"show", "AmpD4", "4", "4"}, "unknown layout `AmpD4`; the layouts are " + layouts},
@@ -53,7 +53,15 @@ TEST_F(LayoutTool, BadCommandLinesAreOneErrorLineAndStatus2) {
       {{"show", "AmpA8", "4", "4", "--by-index", "--by-index"}, "--by-index given more than once"},
       {{"shapes", "AmpA8", "AmpA16"}, "shapes takes at most one LAYOUT (2 given)"},
       {{"shapes", "AmpD4"}, "unknown layout `AmpD4`; the layouts are " + layouts},
+      {{"shapes", "--rounds"}, "--rounds needs the number of rounds"},
+      {{"shapes", "--rounds", "2", "--rounds", "2"}, "--rounds given more than once"},
+      {{"show", "AmpA8", "4", "4", "--rounds", "2"}, "unknown option `--rounds` for show"},
   };
+  for (const std::string rounds : {"0", "+1", "", "-1", "x", "1x", "18446744073709551616"}) {
+    cases.push_back({{"shapes", "AmpA8", "--rounds", rounds},
+                     "--rounds must be a decimal number from 1 to 18446744073709551615 (was `" +
+                         rounds + "`)"});
+  }
   for (const auto& [arguments, message] : cases) {
     const ChildResult result = tool(arguments);
     SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -227,15 +235,16 @@ TEST_F(LayoutTool, WritesThePictureToWhatThePathIsAndLeavesNothingBehind) {
   EXPECT_EQ(left, expected);  // no temporary file survived
 }
 
-// The whole domain of one layout, mapped and held against its rule.
+// The whole domain of one layout, mapped and held against its rule, in two
+// rounds.
 TEST_F(LayoutTool, ProvesALayoutsRuleOnEveryShape) {
-  const ChildResult proven = tool({"shapes", "AmpB16x16"});
+  const ChildResult proven = tool({"shapes", "AmpB16x16", "--rounds", "2"});
   EXPECT_EQ(proven.exit_status, 0) << proven.err;
-  const std::string first_line =
+  const std::string line =
       "AmpB16x16: 2490 of 736972 shapes one-to-one: a multiple of 16 rows and a multiple of 16 "
       "columns, or 16 rows and 16k + 1, 16k + 2, 16k + 14 or 16k + 15 columns\n";
-  EXPECT_EQ(proven.out.substr(0, first_line.size()), first_line);
-  const std::string last_line = proven.out.substr(first_line.size());
+  EXPECT_EQ(proven.out.substr(0, 2 * line.size()), line + line);
+  const std::string last_line = proven.out.substr(2 * line.size());
   EXPECT_TRUE(last_line.starts_with("every shape mapped and held against its rule in ") &&
               last_line.ends_with("s\n"))
       << last_line;

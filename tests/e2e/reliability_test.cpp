@@ -99,19 +99,24 @@ TEST(Reliability, CheckThatNeverReturnsIsWarnedAboutWhileTheOthersAreReported) {
                    checks.front());
       std::vector<std::string> arguments{"--include-ignored", "--test-threads", "2", "--exact"};
       arguments.insert(arguments.end(), checks.begin(), checks.end());
-      const ChildResult result = run_fixture(arguments, environment, 4s);
-      EXPECT_EQ(result.signal, SIGKILL);
-      const std::string before =
-          result.out.substr(0, result.out.find("test fixture::never_returns has"));
-      EXPECT_TRUE(before.starts_with("\nrunning 3 tests\n")) << before;
+      // Killed once the others are reported and the warning is written,
+      // however long that takes on this machine.
+      std::vector<std::string> reported{
+          "test fixture::never_returns has been running for over 1 seconds\n"};
       for (const std::string& name : checks) {
         if (name == "fixture::never_returns") continue;
-        EXPECT_NE(before.find("test " + name + " ... ok\n"), std::string::npos) << before;
+        reported.push_back("test " + name + " ... ok\n");
       }
-      EXPECT_NE(
-          result.out.find("test fixture::never_returns has been running for over 1 seconds\n"),
-          std::string::npos)
-          << result.out;
+      const ChildResult result = run_child(
+          fixture, {.arguments = arguments,
+                    .environment = environment,
+                    .kill_after = 60s,
+                    .send_signal = ChildRun::Signal{SIGKILL, 0ms, reported}});
+      EXPECT_EQ(result.signal, SIGKILL);
+      EXPECT_TRUE(result.out.starts_with("\nrunning 3 tests\n")) << result.out;
+      for (const std::string& line : reported) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+      }
     }
   }
 }

@@ -275,6 +275,29 @@ TEST_F(ResultsFile, APrematureExitPathThatAlreadyExistsIsLeftAlone) {
   }
 }
 
+// A check that puts its own file where the runner made the premature-exit
+// file (removing the runner's, so that its own may take the same inode
+// number) keeps it: the runner removes only the file it made, in the
+// runner's process and with the check in a child alike.
+TEST_F(ResultsFile, AFileACheckPutInThePlaceOfThePrematureExitFileIsKept) {
+  for (const std::string isolation : {"thread", "process"}) {
+    SCOPED_TRACE(isolation);
+    const std::string marker = path("premature-" + isolation);
+    const std::vector<std::string> arguments{"--exact", "hostile::replaces_its_premature_exit_file"};
+    const ChildResult result = run_child(
+        hostile_fixture, {.arguments = arguments,
+                          .environment = {{"TEST_PREMATURE_EXIT_FILE", marker},
+                                          {"TOV_TEST_ISOLATION", isolation}},
+                          .kill_after = std::chrono::seconds(60)});
+    EXPECT_EQ(result.exit_status, 0) << result.out;
+    EXPECT_EQ(normalised(result.out),
+              "\nrunning 1 test\ntest hostile::replaces_its_premature_exit_file ... ok\n" +
+                  summary("ok", "1 passed; 0 failed; 0 ignored; 0 measured; 10 filtered out"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(file_contents(marker), "the check's own");
+  }
+}
+
 TEST_F(ResultsFile, TheShardStatusFileIsTouchedAndKeepsItsContents) {
   std::ofstream(path("status")) << "kept";
   const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);

@@ -11,6 +11,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -29,6 +30,10 @@ struct TimedSignal {
   Clock::time_point at;
   int signal;
   bool to_group = false;  // the child and every process it started
+  // When not empty, `at` is set `after` from when the output first holds
+  // each of these.
+  std::vector<std::string> once_written;
+  std::chrono::milliseconds after{0};
 };
 
 // Reads both descriptors to their end; a terminal's end shows as EIO. Each
@@ -42,6 +47,17 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid
   while (open > 0) {
     int timeout = -1;
     for (auto pending = signals.begin(); pending != signals.end();) {
+      if (!pending->once_written.empty()) {
+        const bool all_written =
+            std::all_of(pending->once_written.begin(), pending->once_written.end(),
+                        [&](const std::string& text) { return out.find(text) != std::string::npos; });
+        if (!all_written) {
+          ++pending;
+          continue;
+        }
+        pending->once_written.clear();
+        pending->at = Clock::now() + pending->after;
+      }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(pending->at - Clock::now());
       if (left.count() <= 0) {
@@ -201,7 +217,10 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   ChildResult result;
   std::vector<TimedSignal> signals;
   if (run.kill_after) signals.push_back({started + *run.kill_after, SIGKILL, true});
-  if (run.send_signal) signals.push_back({started + run.send_signal->after, run.send_signal->signal});
+  if (run.send_signal) {
+    signals.push_back({started + run.send_signal->after, run.send_signal->signal, false,
+                       run.send_signal->once_written, run.send_signal->after});
+  }
   std::this_thread::sleep_for(run.read_delay);
   drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err, pid,
         std::move(signals));

@@ -32,10 +32,13 @@ struct ChildRun {
   // Killed (SIGKILL), with every process it started, when still running
   // after this long; what it wrote by then is kept.
   std::optional<std::chrono::milliseconds> kill_after;
-  // Sent `signal` from outside once, `after` the start, if still running.
+  // Sent `signal` from outside once, if still running: `after` the start,
+  // or, with `once_written`, `after` standard output first holds each of
+  // those texts (so that the moment does not hang on the machine's speed).
   struct Signal {
     int signal;
     std::chrono::milliseconds after;
+    std::vector<std::string> once_written;
   };
   std::optional<Signal> send_signal;
   // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before exec.

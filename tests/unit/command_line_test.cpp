@@ -213,6 +213,15 @@ TEST(UsageText, StartsWithTheUsageLineAndShowsEveryOptionButTheDeprecatedOne) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown;
   }
   EXPECT_EQ(text.find("nocapture"), std::string::npos);
+  // Both ways of running tests, and what each captures.
+  for (const char* explained :
+       {"each on a thread of its own in this process, or with TOV_TEST_ISOLATION=process\n"
+        "each in a child process of its own,",
+        "on a thread, what it writes\nthrough std::cout, std::cerr and std::clog; in a child "
+        "process, everything\nwritten to its standard output and error, printf, write(2) and "
+        "the programs\nit starts included."}) {
+    EXPECT_NE(text.find(explained), std::string::npos) << explained;
+  }
   EXPECT_LT(text.find("--include-ignored"), text.find("--show-output"));
   EXPECT_LT(text.find("--show-output"), text.find("--experimental"));
 }

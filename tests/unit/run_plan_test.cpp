@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
+#include "runner/runner_error.hpp"
 #include "support/failure_capture.hpp"
 
 namespace {
@@ -95,6 +99,68 @@ TEST(RunPlan, ThreadCountComesFromTheOptionThenTheVariableThenTheProcessors) {
     EXPECT_EQ(failure->message,
               "TOV_TEST_THREADS is `" + std::string(invalid) + "`, should be a positive integer.");
   }
+}
+
+// The runner's own variables that take a value refuse, each the same way,
+// a text that is none of their values; the thread-count variable keeps its
+// failure (above).
+TEST(RunPlan, AValuedVariableRefusesATextThatIsNoneOfItsValues) {
+  const std::vector<std::string> bad{"", "abc", "-1", "1e999", "nan", "inf",
+                                     std::string(100000, '9'), "2x", " 2", "2 "};
+  const std::vector<std::pair<std::optional<std::string> RunnerEnvironment::*, std::string>>
+      variables{
+          {&RunnerEnvironment::isolation, "TOV_TEST_ISOLATION is `{}`, should be `process` or "
+                                          "`thread`"},
+          {&RunnerEnvironment::time_limit,
+           "TOV_TEST_TIMEOUT is `{}`, should be a number of seconds with at most three "
+           "decimals, or 0 for no limit"},
+      };
+  std::vector<std::pair<std::optional<std::string> RunnerEnvironment::*, std::string>> cases;
+  for (const auto& [member, message] : variables) {
+    for (const std::string& text : bad) cases.emplace_back(member, text);
+  }
+  cases.emplace_back(&RunnerEnvironment::isolation, "Process");
+  cases.emplace_back(&RunnerEnvironment::isolation, "process ");
+  for (const std::string text : {"1.2345", "1.", ".5", "+-1", "1000000001", "0x10"}) {
+    cases.emplace_back(&RunnerEnvironment::time_limit, text);
+  }
+  for (const auto& [member, text] : cases) {
+    RunnerEnvironment environment;
+    environment.*member = text;
+    const auto variable = member;  // clang 14 lets no lambda capture a structured binding
+    const std::string& message =
+        std::find_if(variables.begin(), variables.end(), [variable](const auto& each) {
+          return each.first == variable;
+        })->second;
+    const std::string expected = message.substr(0, message.find("{}")) + text +
+                                 message.substr(message.find("{}") + 2);
+    try {
+      (void)tov::settle_run({}, environment, false, 0, {}, no_terminal);
+      ADD_FAILURE() << "accepted `" << text.substr(0, 40) << "`";
+    } catch (const tov::RunnerError& error) {
+      EXPECT_EQ(error.what(), expected);
+    }
+  }
+}
+
+TEST(RunPlan, ATimeLimitOfZeroIsNoLimitFromTheVariableAndFromTheTuning) {
+  using namespace std::chrono_literals;
+  const auto limit = [](std::optional<std::string> variable, std::chrono::milliseconds tuned) {
+    RunnerEnvironment environment;
+    environment.time_limit = std::move(variable);
+    tov::RunnerTuning tuning;
+    tuning.time_limit = tuned;
+    return tov::settle_run({}, environment, false, 0, tuning, no_terminal).time_limit;
+  };
+  EXPECT_EQ(limit(std::nullopt, 0ms), std::nullopt);
+  EXPECT_EQ(limit("0", 0ms), std::nullopt);
+  EXPECT_EQ(limit("0.000", 0ms), std::nullopt);
+  EXPECT_EQ(limit("00", 2s), std::nullopt);  // the variable, when set, decides
+  EXPECT_EQ(limit(std::nullopt, 2s), std::chrono::nanoseconds(2s));
+  EXPECT_EQ(limit("0.5", 0ms), std::chrono::nanoseconds(500ms));
+  EXPECT_EQ(limit("0.001", 2s), std::chrono::nanoseconds(1ms));
+  EXPECT_EQ(limit("+3", 0ms), std::chrono::nanoseconds(3s));
+  EXPECT_EQ(limit("1000000000", 0ms), std::chrono::nanoseconds(1'000'000'000s));
 }
 
 TEST(RunPlan, StackSizeDefaultsToTwoMebibytesAndRoundsUpToPagesWithoutWrapping) {

@@ -175,10 +175,21 @@ class FinishedNames final : public tov::EventSink {
   std::vector<std::string> names;
 };
 
-tov::EntryResult passes() { return tov::EntryResult::success(); }
+// The quick checks count themselves; the slow one ends only once all three
+// have run (or, should the scheduler wait for it first, after a minute, so
+// that the order shows the fault), whatever the machine's speed.
+std::atomic<int> quick_checks_run{0};
+
+tov::EntryResult passes() {
+  ++quick_checks_run;
+  return tov::EntryResult::success();
+}
 
 tov::EntryResult passes_slowly() {
-  std::this_thread::sleep_for(300ms);
+  const auto given_up = std::chrono::steady_clock::now() + 60s;
+  while (quick_checks_run < 3 && std::chrono::steady_clock::now() < given_up) {
+    std::this_thread::sleep_for(1ms);
+  }
   return tov::EntryResult::success();
 }
 
@@ -186,6 +197,7 @@ TEST(Scheduler, ASlowCheckHoldsUpNoOtherResult) {
   const auto check = [](std::string_view name, tov::EntryResult (*entry)()) {
     return tov::CheckDescriptor{.name = name, .entry = {tov::CheckEntry::Kind::Check, entry}};
   };
+  quick_checks_run = 0;
   const tov::CheckDescriptor checks[] = {check("m::a", passes), check("m::slow", passes_slowly),
                                          check("m::b", passes), check("m::c", passes)};
   std::vector<tov::SelectedCheck> selected;

@@ -23,25 +23,35 @@ void touch_marker(const std::string& path, std::string_view error_context) {
 
 PrematureExitMarker PrematureExitMarker::create(const std::string& path,
                                                 std::string_view error_context) {
-  // O_EXCL: whatever is already there, even a symbolic link to nowhere, is
-  // not ours to open, and so not ours to remove later.
-  const auto opened = open_for_writing(path.c_str(), O_CREAT | O_EXCL);
   PrematureExitMarker marker;
   marker.error_context_ = error_context;
-  if (!opened) {
-    if (opened.error() == std::errc::file_exists) return marker;
-    throw_output_error(error_context, opened.error());
+  // O_EXCL: whatever is already there, even a symbolic link to nowhere, is
+  // not ours to open, and so not ours to remove later. Read-only: a check's
+  // stray write to the descriptor lands nowhere.
+  marker.held_.reset(::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!marker.held_.open()) {
+    if (errno == EEXIST) return marker;
+    throw_output_error(error_context, last_system_error());
   }
+  struct stat made {};
+  if (::fstat(marker.held_.get(), &made) != 0) throw_output_error(error_context, last_system_error());
   marker.created_ = path;
-  if (::close(*opened) != 0) throw_output_error(error_context, last_system_error());
+  marker.device_ = made.st_dev;
+  marker.inode_ = made.st_ino;
   return marker;
 }
 
 void PrematureExitMarker::remove() {
   const auto path = std::exchange(created_, std::nullopt);
-  if (path && ::unlink(path->c_str()) != 0 && errno != ENOENT) {
-    throw_output_error(error_context_, last_system_error());
-  }
+  if (!path) return;
+  struct stat there {};
+  const bool ours = ::lstat(path->c_str(), &there) == 0 && there.st_dev == device_ &&
+                    there.st_ino == inode_;
+  const std::error_code error = !ours || ::unlink(path->c_str()) == 0 || errno == ENOENT
+                                    ? std::error_code()
+                                    : last_system_error();
+  held_.reset();
+  if (error) throw_output_error(error_context_, error);
 }
 
 }  // namespace tov

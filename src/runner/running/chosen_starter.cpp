@@ -17,7 +17,7 @@ ChosenStarter choose_check_starter(const RunPlan& plan, std::size_t selected,
     return {std::make_unique<ChildProcesses>(plan, channel), one_at_a_time, true, true};
   }
   if (plan.reuse_worker_threads) {
-    return {std::make_unique<WorkerPool>(plan, channel, one_at_a_time), one_at_a_time,
+    return {std::make_unique<WorkerPool>(plan, selected, channel, one_at_a_time), one_at_a_time,
             one_at_a_time};
   }
   if (!one_at_a_time && selected > plan.thread_count) {
@@ -27,7 +27,7 @@ ChosenStarter choose_check_starter(const RunPlan& plan, std::size_t selected,
     // None could start for want of resources: the runner starts each check.
     if (started.error().value() != EAGAIN) raise_start_failure(started.error());
   }
-  return {std::make_unique<ThreadPerCheck>(plan, channel, one_at_a_time), one_at_a_time, true};
+  return {std::make_unique<ThreadPerCheck>(plan, selected, channel, one_at_a_time), one_at_a_time, true};
 }
 
 }  // namespace tov

@@ -17,14 +17,14 @@ constexpr std::chrono::milliseconds hold_renewed_after{100};
 
 }  // namespace
 
-ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::shared_ptr<ResultChannel> channel,
-                               bool one_at_a_time)
+ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::size_t selected,
+                               std::shared_ptr<ResultChannel> channel, bool one_at_a_time)
     : thread_count_(plan.thread_count),
       one_at_a_time_(one_at_a_time),
       stack_size_(plan.stack_size),
       capture_(plan.capture),
       channel_(std::move(channel)) {
-  running_.reserve(thread_count_);
+  running_.reserve(std::min(thread_count_, selected));
 }
 
 std::optional<CompletedCheck> ThreadPerCheck::hand_over(const SelectedCheck& check,

@@ -22,7 +22,10 @@ namespace tov {
 class ThreadPerCheck final : public CheckStarter {
  public:
   // `one_at_a_time`: the runner's thread waits beside each check in turn.
-  ThreadPerCheck(const RunPlan& plan, std::shared_ptr<ResultChannel> channel, bool one_at_a_time);
+  // Room is made for as many threads as run at once: the thread count, or
+  // the `selected` checks when they are fewer.
+  ThreadPerCheck(const RunPlan& plan, std::size_t selected, std::shared_ptr<ResultChannel> channel,
+                 bool one_at_a_time);
 
   std::size_t window() const override { return thread_count_; }
   std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,

@@ -1,5 +1,6 @@
 #include "runner/running/worker_pool.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
@@ -36,9 +37,9 @@ Expected<NamedThread, std::error_code> start_worker(const std::shared_ptr<Worker
 
 }  // namespace
 
-WorkerPool::WorkerPool(const RunPlan& plan, std::shared_ptr<ResultChannel> channel,
-                       bool one_at_a_time)
-    : worker_count_(plan.thread_count),
+WorkerPool::WorkerPool(const RunPlan& plan, std::size_t selected,
+                       std::shared_ptr<ResultChannel> channel, bool one_at_a_time)
+    : worker_count_(std::min(plan.thread_count, selected)),
       window_(one_at_a_time                                  ? 1
               : plan.thread_count > SIZE_MAX / queued_per_worker ? SIZE_MAX
                                                              : plan.thread_count * queued_per_worker),

@@ -24,8 +24,9 @@ namespace tov {
 class WorkerPool final : public CheckStarter {
  public:
   // `one_at_a_time`: the runner reports each start, and hands over one
-  // check at a time.
-  WorkerPool(const RunPlan& plan, std::shared_ptr<ResultChannel> channel, bool one_at_a_time);
+  // check at a time. No more workers start than the `selected` checks.
+  WorkerPool(const RunPlan& plan, std::size_t selected, std::shared_ptr<ResultChannel> channel,
+             bool one_at_a_time);
   // Workers never stopped are let go, not waited for: a run that ends early
   // on an error must not wait for a check that may never return.
   ~WorkerPool() override;

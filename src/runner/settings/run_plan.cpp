@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "process/processors.hpp"
+#include "runner/settings/valued_variable.hpp"
 #include "text/decimal_count.hpp"
 #include "tov/check_failure.hpp"
 
@@ -24,16 +25,14 @@ std::size_t settle_thread_count(const RunSettings& settings, const RunnerEnviron
   return *parsed;
 }
 
-bool settle_isolation(const RunnerEnvironment& environment, const RunnerTuning& tuning) {
-  if (!environment.isolation) return tuning.isolate_checks;
-  if (*environment.isolation == "process") return true;
-  if (*environment.isolation == "thread") return false;
-  raise_failure("TOV_TEST_ISOLATION is `" + *environment.isolation +
-                "`, should be `process` or `thread`.");
+std::optional<bool> parse_isolation(const std::string& text) {
+  if (text == "process") return true;
+  if (text == "thread") return false;
+  return std::nullopt;
 }
 
-// Seconds, with up to three decimals: "2", "0.5".
-std::optional<std::chrono::milliseconds> parse_seconds(const std::string& text) {
+// Seconds, with up to three decimals: "2", "0.5"; 0 is no limit.
+std::optional<std::optional<std::chrono::nanoseconds>> parse_time_limit(const std::string& text) {
   const std::size_t point = text.find('.');
   const std::string whole = text.substr(0, point);
   std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
@@ -46,20 +45,26 @@ std::optional<std::chrono::milliseconds> parse_seconds(const std::string& text) 
   const auto thousandths = parse_count(fraction);
   if (!thousandths) return std::nullopt;
   const auto limit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000 + *thousandths));
-  if (limit.count() == 0) return std::nullopt;
-  return limit;
+  if (limit.count() == 0) return std::optional<std::chrono::nanoseconds>();
+  return std::optional<std::chrono::nanoseconds>(limit);
 }
 
+constexpr ValuedVariable<bool> isolation_variable{
+    "TOV_TEST_ISOLATION", &RunnerEnvironment::isolation, parse_isolation,
+    "`process` or `thread`"};
+
+constexpr ValuedVariable<std::optional<std::chrono::nanoseconds>> time_limit_variable{
+    "TOV_TEST_TIMEOUT", &RunnerEnvironment::time_limit, parse_time_limit,
+    "a number of seconds with at most three decimals, or 0 for no limit"};
+
+bool settle_isolation(const RunnerEnvironment& environment, const RunnerTuning& tuning) {
+  return read_value(isolation_variable, environment).value_or(tuning.isolate_checks);
+}
+
+// The variable, when set, decides; a limit of 0 is none in both places.
 std::optional<std::chrono::nanoseconds> settle_time_limit(const RunnerEnvironment& environment,
                                                           const RunnerTuning& tuning) {
-  if (environment.time_limit) {
-    const auto limit = parse_seconds(*environment.time_limit);
-    if (!limit) {
-      raise_failure("TOV_TEST_TIMEOUT is `" + *environment.time_limit +
-                    "`, should be a positive number of seconds.");
-    }
-    return *limit;
-  }
+  if (const auto limit = read_value(time_limit_variable, environment)) return *limit;
   if (tuning.time_limit.count() > 0) return tuning.time_limit;
   return std::nullopt;
 }

@@ -45,9 +45,10 @@ using TerminalLookup = std::optional<TerminalDescription> (*)(
 // a seed from the clock (used when shuffling without a seed of its own) and
 // the build's tuning into the run's plan. The terminal database is consulted through `lookup`,
 // and only when colour is wanted. Raises a check failure when
-// TOV_TEST_THREADS decides the thread count and is not a positive integer,
-// when TOV_TEST_ISOLATION is neither `process` nor `thread`, or when
-// TOV_TEST_TIMEOUT is not a positive number of seconds.
+// TOV_TEST_THREADS decides the thread count and is not a positive integer;
+// throws RunnerError when TOV_TEST_ISOLATION is neither `process` nor
+// `thread`, or when TOV_TEST_TIMEOUT is not a number of seconds (0: no
+// limit).
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
                    bool output_is_terminal, std::uint64_t clock_seed,
                    const RunnerTuning& tuning = {},

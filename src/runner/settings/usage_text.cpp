@@ -15,17 +15,22 @@ least one FILTER, or equals one with --exact. Without filters every test is
 selected. Skip patterns (--skip) then remove the tests they match, matched
 the same way.
 
-Tests run in parallel, each on a thread of its own, up to the number of
-processors available at once. --test-threads, or the TOV_TEST_THREADS
-environment variable when the option is absent, sets that number; with 1 the
-tests run one after another.
+Tests run in parallel, up to the number of processors available at once:
+each on a thread of its own in this process, or with TOV_TEST_ISOLATION=process
+each in a child process of its own, whose crash, exit or hang fails that test
+alone (TOV_TEST_TIMEOUT=SECONDS kills one that runs longer). --test-threads,
+or the TOV_TEST_THREADS environment variable when the option is absent, sets
+that number; with 1 the tests run one after another.
 
 Tests start in the order in which the program lists them. With more than one
 thread, results are reported in the order in which the tests finish.
 
 What a test writes to standard output and standard error is captured and
-shown only when it fails, or with --show-output. --no-capture, or setting
-TOV_TEST_NOCAPTURE to any value other than "0", lets tests print directly.
+shown only when it fails, or with --show-output: on a thread, what it writes
+through std::cout, std::cerr and std::clog; in a child process, everything
+written to its standard output and error, printf, write(2) and the programs
+it starts included. --no-capture, or setting TOV_TEST_NOCAPTURE to any value
+other than "0", lets tests print directly.
 Setting TOV_BACKTRACE=1 adds a stack trace to every failure report.
 
 Experimental features need --experimental, which is accepted only while
