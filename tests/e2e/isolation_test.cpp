@@ -517,17 +517,20 @@ TEST(Isolation, AResultArrivesWhateverTheCheckDidToDescriptorsItDidNotOpen) {
 
 using IsolationDescriptors = TemporaryDirectory;
 
-// The runner's own descriptors are none of those from 3 to 20, which a
-// check's stray writes reach; a check's process holds none of them but the
+// The runner's own descriptors (its log and premature-exit files, its
+// channel) are none of those from 3 to 20, which a check's stray writes reach; a check's process holds none of them but the
 // one its report goes to, though another check's process runs beside it.
 TEST_F(IsolationDescriptors, TheRunnersDescriptorsAreOutOfAChecksReach) {
   for (const auto& [mode, environment] : both_modes) {
     SCOPED_TRACE(mode);
     const std::string log = path("log-" + std::to_string(environment.size()));
+    // The premature-exit file is held open by the runner for the whole run.
+    auto with_marker = environment;
+    with_marker["TEST_PREMATURE_EXIT_FILE"] = path("premature-" + std::to_string(environment.size()));
     const ChildResult result = run_isolation(
         {"--logfile", log, "--test-threads", "2", "--exact", "isolated::dozes_200_ms",
          "isolated::holds_no_descriptor_of_the_runners", "isolated::writes_to_descriptors_3_to_20"},
-        environment);
+        with_marker);
     EXPECT_EQ(result.exit_status, 0) << result.out;
     // In the order the checks ended.
     std::ifstream in(log);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "process/raw_output.hpp"
+#include "process/runner_descriptors.hpp"
 #include "runner/reporting/output_file.hpp"
 
 namespace tov {
@@ -27,12 +28,14 @@ PrematureExitMarker PrematureExitMarker::create(const std::string& path,
   marker.error_context_ = error_context;
   // O_EXCL: whatever is already there, even a symbolic link to nowhere, is
   // not ours to open, and so not ours to remove later. Read-only: a check's
-  // stray write to the descriptor lands nowhere.
-  marker.held_.reset(::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!marker.held_.open()) {
+  // stray write to the descriptor lands nowhere, and in the runner's band
+  // a check's child does not hold it.
+  const int opened = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (opened < 0) {
     if (errno == EEXIST) return marker;
     throw_output_error(error_context, last_system_error());
   }
+  marker.held_.reset(above_checks(opened));
   struct stat made {};
   if (::fstat(marker.held_.get(), &made) != 0) throw_output_error(error_context, last_system_error());
   marker.created_ = path;
