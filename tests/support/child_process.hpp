@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,10 +33,12 @@ struct ChildRun {
   // Killed (SIGKILL), with every process it started, when still running
   // after this long; what it wrote by then is kept.
   std::optional<std::chrono::milliseconds> kill_after;
-  // Sent `signal` from outside once, `after` the start, if still running.
+  // Sent `signal` from outside once, `after` the start, if still running;
+  // with `when`, once `when` holds (asked every 10 ms) instead.
   struct Signal {
     int signal;
-    std::chrono::milliseconds after;
+    std::chrono::milliseconds after{0};
+    std::function<bool()> when;
   };
   std::optional<Signal> send_signal;
   // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before exec.
@@ -58,6 +61,7 @@ struct ChildResult {
   int exit_status = -1;  // -1 when ended by a signal
   int signal = 0;
   std::chrono::milliseconds elapsed{0};  // from start to end
+  long max_rss_kilobytes = 0;  // the largest resident set of the child or one it waited for
 };
 
 ChildResult run_child(const std::string& program, const ChildRun& run);
