@@ -202,7 +202,8 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
        R"("name":"faults::helper_fails")"},
       {{"--experimental", "--format", "junit", "--test-threads", "1"},
        R"(<testcase classname="faults" name="helper_fails")"}};
-  for (const auto& [options, held] : formats) {
+  for (const auto& format : formats) {
+    const auto& [options, held] = format;
     std::vector<std::string> arguments = options;
     arguments.push_back("--exact");
     arguments.insert(arguments.end(), checks.begin(), checks.end());
@@ -213,7 +214,7 @@ TEST(Isolation, AReportIsTheInProcessOneApartFromThreadIds) {
                                                            .kill_after = 60s});
       EXPECT_EQ(result.exit_status, failure_status);
       EXPECT_EQ(result.err, "");
-      EXPECT_NE(result.out.find(held), std::string::npos) << result.out;
+      EXPECT_NE(result.out.find(format.second), std::string::npos) << result.out;
       return std::regex_replace(normalised(result.out), times, "$1$2<time>");
     };
     const std::string in_process = report({});
