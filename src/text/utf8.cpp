@@ -34,6 +34,23 @@ std::size_t valid_sequence_length(std::string_view bytes, std::size_t& consumed)
   return length;
 }
 
+// Calls `each` with the pieces of `bytes` made valid, in order: its valid
+// sequences, and U+FFFD for each maximal invalid subsequence.
+template <typename Each>
+void for_each_lossy_piece(std::string_view bytes, Each&& each) {
+  while (!bytes.empty()) {
+    std::size_t consumed = 0;
+    const std::size_t length = valid_sequence_length(bytes, consumed);
+    if (length == 0) {
+      each(replacement_character);
+      bytes.remove_prefix(consumed);
+    } else {
+      each(bytes.substr(0, length));
+      bytes.remove_prefix(length);
+    }
+  }
+}
+
 }  // namespace
 
 std::size_t utf8_character_length(char lead) noexcept {
@@ -64,18 +81,18 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
 std::string to_utf8_lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    std::size_t consumed = 0;
-    const std::size_t length = valid_sequence_length(bytes, consumed);
-    if (length == 0) {
-      text.append(replacement_character);
-      bytes.remove_prefix(consumed);
-    } else {
-      text.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
-    }
-  }
+  append_utf8_lossy(text, bytes);
   return text;
+}
+
+void append_utf8_lossy(std::string& text, std::string_view bytes) {
+  for_each_lossy_piece(bytes, [&text](std::string_view piece) { text.append(piece); });
+}
+
+std::size_t utf8_lossy_size(std::string_view bytes) noexcept {
+  std::size_t size = 0;
+  for_each_lossy_piece(bytes, [&size](std::string_view piece) { size += piece.size(); });
+  return size;
 }
 
 }  // namespace tov

@@ -21,5 +21,9 @@ bool is_valid_utf8(std::string_view bytes) noexcept;
 
 // Replaces each maximal invalid subsequence with U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
+// The same, appended to `text`.
+void append_utf8_lossy(std::string& text, std::string_view bytes);
+// The length of to_utf8_lossy(bytes), found without making it.
+std::size_t utf8_lossy_size(std::string_view bytes) noexcept;
 
 }  // namespace tov

@@ -47,7 +47,7 @@ const std::map<std::string, std::string> isolated{{"TOV_TEST_ISOLATION", "proces
 const std::vector<std::pair<std::string, std::map<std::string, std::string>>> both_modes{
     {"in the runner's process", {}}, {"isolated", isolated}};
 
-constexpr int isolation_checks = 39;
+constexpr int isolation_checks = 46;
 
 std::string filtered_out(int selected) {
   return std::to_string(isolation_checks - selected) + " filtered out";
@@ -68,29 +68,60 @@ ChildResult run_isolation(std::vector<std::string> arguments,
                                        .kill_after = 60s});
 }
 
-// Whether a process is gone: ended and reaped, or a zombie nobody reaped.
-bool gone(pid_t pid) {
-  if (::kill(pid, 0) != 0) return errno == ESRCH;
+// A process a check noted: its id, and its start time, which tells it from
+// a later process given the same id.
+struct Noted {
+  pid_t pid;
+  std::string start;
+};
+
+// What /proc says of a process: its state and start time, or nothing.
+std::optional<std::pair<std::string, std::string>> state_and_start(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  std::getline(stat, line);
-  const std::size_t end_of_name = line.rfind(')');
-  return end_of_name != std::string::npos && line.substr(end_of_name + 2, 1) == "Z";
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string state;
+  std::string field;
+  fields >> state;
+  for (int number = 4; number <= 22 && fields >> field; ++number) {
+  }
+  return std::pair(state, field);
 }
 
-std::vector<pid_t> pids_in(const std::string& file) {
-  std::vector<pid_t> pids;
+// Whether a noted process is gone: no process has its id, another one
+// does, or it is a zombie nobody reaped. Asked of /proc alone: a process id
+// read from a file is never signalled.
+bool gone(const Noted& noted) {
+  const auto now = state_and_start(noted.pid);
+  return !now || now->second != noted.start || now->first == "Z";
+}
+
+std::vector<Noted> noted_in(const std::string& file) {
+  std::vector<Noted> noted;
   std::ifstream in(file);
-  for (pid_t pid; in >> pid;) pids.push_back(pid);
-  return pids;
+  for (Noted each; in >> each.pid >> each.start;) noted.push_back(each);
+  return noted;
 }
 
-// Every pid is gone within a second (a killed process takes a moment).
-void expect_all_gone(const std::vector<pid_t>& pids) {
-  ASSERT_FALSE(pids.empty());
-  for (const pid_t pid : pids) {
-    for (int tries = 0; tries < 100 && !gone(pid); ++tries) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived its check";
+std::size_t lines_in(const std::string& file) {
+  std::ifstream in(file);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+// Every process noted is gone within ten seconds (a killed process takes a
+// moment; a thousand take more).
+void expect_all_gone(const std::vector<Noted>& noted) {
+  ASSERT_FALSE(noted.empty());
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (const Noted& each : noted) {
+    ASSERT_GT(each.pid, 1);
+    while (!gone(each) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone(each)) << "process " << each.pid << " outlived its check";
   }
 }
 
@@ -312,27 +343,112 @@ TEST_F(IsolationProcesses, NothingACheckStartedOutlivesIt) {
   EXPECT_TRUE(shows_note(timed_out.out, "isolated::leaves_a_process_and_sleeps",
                          "the check ran out of time: still running after 0.5 s, it was killed"));
   EXPECT_LT(timed_out.elapsed, 10s);
-  expect_all_gone(pids_in(pids));
+  expect_all_gone(noted_in(pids));
 }
 
-TEST_F(IsolationProcesses, ARunnerEndedFromOutsideTakesItsChecksWithIt) {
-  for (const int signal : {SIGTERM, SIGKILL}) {
-    SCOPED_TRACE(signal);
-    const std::string pids = path("pids-" + std::to_string(signal));
-    const ChildResult result = run_child(
-        isolation_fixture,
-        {.arguments = {"--exact", "isolated::ignores_sigterm_and_sleeps"},
-         .environment = with(isolated, {{"ISOLATION_PIDS", pids}}),
-         .kill_after = 60s,
-         .send_signal = ChildRun::Signal{signal, 500ms}});
-    EXPECT_EQ(result.signal, signal);
-    EXPECT_LT(result.elapsed, 10s);
-    if (signal == SIGTERM) {
-      EXPECT_EQ(result.err,
-                "error: terminated while tests were running: isolated::ignores_sigterm_and_sleeps\n");
-    }
-    expect_all_gone(pids_in(pids));
+// Each copy leaves a process in its group and two that left it, for a
+// session and for a group of their own, holding its output, and returns
+// once they wrote: its end waits for none of them, what they wrote is its
+// captured output, and none outlives the run. A second each, as an end that
+// waited for them would take, would be 30 s.
+TEST_F(IsolationProcesses, ProcessesThatLeftTheirChecksGroupHoldNoCheckUpAndEndWithTheRun) {
+  const std::string pids = path("pids");
+  const ChildResult result = run_isolation(
+      {"--test-threads", "1", "--show-output"},
+      with(isolated,
+           {{"ISOLATION_PIDS", pids}, {"ISOLATION_COPIES", "30"}, {"ISOLATION_COPIES_RETURN", "1"}}));
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_LT(result.elapsed, 15s);
+  for (int copy = 0; copy < 30; ++copy) {
+    EXPECT_NE(result.out.find("---- copies::" + std::to_string(copy) +
+                              " stdout ----\nstayed in the group\nleft for a session of its "
+                              "own\nleft for a group of its own\n\n"),
+              std::string::npos)
+        << copy << "\n" << result.out;
   }
+  const std::vector<Noted> noted = noted_in(pids);
+  EXPECT_EQ(noted.size(), 90U);
+  expect_all_gone(noted);
+}
+
+// Sent once the checks have noted `lines` processes.
+ChildRun::Signal once_noted(int signal, const std::string& pids, std::size_t lines) {
+  return {.signal = signal, .when = [pids, lines] { return lines_in(pids) >= lines; }};
+}
+
+// A runner killed outright takes its checks' own processes with it.
+TEST_F(IsolationProcesses, ARunnerKilledOutrightTakesItsChecksWithIt) {
+  const std::string pids = path("pids");
+  const ChildResult result =
+      run_child(isolation_fixture, {.arguments = {"--exact", "isolated::ignores_sigterm_and_sleeps"},
+                                    .environment = with(isolated, {{"ISOLATION_PIDS", pids}}),
+                                    .kill_after = 60s,
+                                    .send_signal = once_noted(SIGKILL, pids, 1)});
+  EXPECT_EQ(result.signal, SIGKILL);
+  expect_all_gone(noted_in(pids));
+}
+
+// Whatever signal ends the runner, what its checks started ends with it: in
+// their groups and out of them in an isolated run; in its group for a check
+// alone in a child of its own in a run in the runner's process, which
+// SIGTERM names.
+TEST_F(IsolationProcesses, ARunnerEndedFromOutsideTakesWhatItsChecksStartedWithIt) {
+  struct Mode {
+    std::string name;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> checks;
+    std::size_t noted;  // processes the checks note once they all run
+  };
+  const std::vector<Mode> modes{
+      {"isolated",
+       isolated,
+       {"isolated::ignores_sigterm_and_sleeps", "isolated::leaves_processes_and_sleeps"},
+       4},
+      {"in process", {}, {"isolated::leaves_processes_and_sleeps_before_exiting"}, 1}};
+  for (const Mode& mode : modes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(mode.name + ", signal " + std::to_string(signal));
+      const std::string pids = path("pids-" + mode.name + "-" + std::to_string(signal));
+      std::vector<std::string> arguments{"--exact"};
+      arguments.insert(arguments.end(), mode.checks.begin(), mode.checks.end());
+      const ChildResult result = run_child(
+          isolation_fixture, {.arguments = arguments,
+                              .environment = with(mode.environment, {{"ISOLATION_PIDS", pids}}),
+                              .kill_after = 60s,
+                              .send_signal = once_noted(signal, pids, mode.noted),
+                              .limits = {{RLIMIT_CORE, 0}}});
+      EXPECT_EQ(result.signal, signal);
+      std::string names;
+      for (const std::string& name : mode.checks) names += (names.empty() ? "" : ", ") + name;
+      EXPECT_EQ(result.err,
+                signal == SIGTERM ? "error: terminated while tests were running: " + names + "\n"
+                                  : "");
+      const std::vector<Noted> noted = noted_in(pids);
+      EXPECT_EQ(noted.size(), mode.noted);
+      expect_all_gone(noted);
+    }
+  }
+}
+
+// More checks at once than the runner keeps their groups for in a table:
+// each leaves a process in its group and sleeps; SIGTERM ends them all.
+TEST_F(IsolationProcesses, ARunnerEndedFromOutsideTakesMoreThanAThousandChecksWithIt) {
+  constexpr std::size_t copies = 1100;
+  const std::string pids = path("pids");
+  const ChildResult result = run_child(
+      isolation_fixture,
+      {.arguments = {"--test-threads", std::to_string(copies)},
+       .environment = with(isolated, {{"ISOLATION_PIDS", pids},
+                                      {"ISOLATION_COPIES", std::to_string(copies)}}),
+       .kill_after = 120s,
+       .send_signal = once_noted(SIGTERM, pids, copies),
+       .processors = 2});
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_TRUE(result.err.starts_with("error: terminated while tests were running: copies::"))
+      << result.err.substr(0, 200);
+  const std::vector<Noted> noted = noted_in(pids);
+  EXPECT_EQ(noted.size(), copies);
+  expect_all_gone(noted);
 }
 
 // Checks with the word their result line must end with.
@@ -352,38 +468,60 @@ void expect_result_lines(const std::string& out, const ResultWords& expected) {
   }
 }
 
+// In a run in the runner's process, the first check leaves SIGCHLD
+// ignored, which has the system reap every child and lose its status.
+// Without capture, what the checks write reaches the runner's own output
+// and error, and the text expected is found in it.
 TEST(Isolation, ACheckExpectedToEndItsProcessPassesOnlyByEndingSo) {
   const ResultWords expected{
+      {"isolated::a_check_that_leaves_sigchld_ignored", "ok"},
+      {"isolated::aborts_instead_of_exiting", "FAILED"},
       {"isolated::aborts_saying_why", "ok"},
       {"isolated::aborts_without_saying_why", "FAILED"},
+      {"isolated::exits_saying_why_on_both_streams", "ok"},
       {"isolated::exits_with_3", "ok"},
       {"isolated::exits_with_another_status", "FAILED"},
       {"isolated::returns_instead_of_exiting", "FAILED"},
   };
-  std::vector<std::string> arguments = one_at_a_time(expected);
   // Alone in a child of its own in a run in the runner's process, beside
   // other checks on threads; and as any other in an isolated run.
-  arguments.push_back("isolated::counts_calls");
   for (const auto& environment : {std::map<std::string, std::string>{}, isolated}) {
-    SCOPED_TRACE(environment.empty() ? "in process" : "isolated");
-    ChildResult result = run_isolation(arguments, environment);
-    result.out = normalised(result.out);
-    EXPECT_EQ(result.exit_status, failure_status);
-    expect_result_lines(result.out, expected);
-    EXPECT_TRUE(
-        shows_note(result.out, "isolated::aborts_without_saying_why",
-                   "expected the check's process to be killed by signal 6 (SIGABRT), writing `out "
-                   "of range`; it did not write it"));
-    EXPECT_TRUE(
-        shows_note(result.out, "isolated::exits_with_another_status",
-                   "expected the check's process to exit with status 3; its process exited with "
-                   "status 4"));
-    EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
-                           "expected the check's process to exit with status 3; it returned"));
-    EXPECT_NE(result.out.find(
-                  summary("FAILED", "3 passed; 3 failed; 0 ignored; 0 measured; " + filtered_out(6))),
-              std::string::npos)
-        << result.out;
+    for (const bool capture : {true, false}) {
+      SCOPED_TRACE(std::string(environment.empty() ? "in process" : "isolated") +
+                   (capture ? "" : ", not captured"));
+      std::vector<std::string> arguments = one_at_a_time(expected);
+      if (!capture) arguments.insert(arguments.begin(), "--no-capture");
+      arguments.push_back("isolated::counts_calls");
+      ChildResult result = run_isolation(arguments, environment);
+      result.out = normalised(result.out);
+      EXPECT_EQ(result.exit_status, failure_status);
+      if (!capture) {
+        // As it comes: on the check's line, before its result.
+        EXPECT_EQ(result.err, "index 9 is out of range\nto stderr\n");
+        const std::string line = "test isolated::exits_saying_why_on_both_streams ... ";
+        const std::size_t shown = result.out.find(line + "to stdout\n");
+        ASSERT_NE(shown, std::string::npos) << result.out;
+        result.out.erase(shown + line.size(), std::string_view("to stdout\n").size());
+      }
+      expect_result_lines(result.out, expected);
+      EXPECT_TRUE(
+          shows_note(result.out, "isolated::aborts_without_saying_why",
+                     "expected the check's process to be killed by signal 6 (SIGABRT), writing `out "
+                     "of range`; it did not write it"));
+      EXPECT_TRUE(
+          shows_note(result.out, "isolated::exits_with_another_status",
+                     "expected the check's process to exit with status 3; its process exited with "
+                     "status 4"));
+      EXPECT_TRUE(shows_note(result.out, "isolated::returns_instead_of_exiting",
+                             "expected the check's process to exit with status 3; it returned"));
+      EXPECT_TRUE(shows_note(result.out, "isolated::aborts_instead_of_exiting",
+                             "expected the check's process to exit with status 0; its process was "
+                             "killed by signal 6 (SIGABRT)"));
+      EXPECT_NE(result.out.find(
+                    summary("FAILED", "5 passed; 4 failed; 0 ignored; 0 measured; " + filtered_out(9))),
+                std::string::npos)
+          << result.out;
+    }
   }
 }
 
@@ -577,6 +715,28 @@ TEST(Isolation, AnExpectedEndIsAnnouncedInTheJsonStreamAsItStarts) {
                                               "test started isolated::exits_with_3",
                                               "test ok isolated::exits_with_3", "suite ok "}))
       << result.out;
+}
+
+// A check's captured output, many megabytes long, costs the runner no more
+// than twice its size on top of what a run with a small one costs: it is
+// moved, never copied, from the pipe to the summary that shows it.
+TEST(Isolation, ALargeCapturedOutputCostsTheRunnerAtMostTwiceItsSize) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers keep freed memory for a while";
+  const auto peak = [](int megabytes) {
+    const ChildResult result =
+        run_isolation({"--exact", "isolated::writes_megabytes", "--show-output"},
+                      with(isolated, {{"ISOLATION_MEGABYTES", std::to_string(megabytes)}}));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_GT(result.out.size(), static_cast<std::size_t>(megabytes) << 20);
+    return result.max_rss_kilobytes;
+  };
+  constexpr long megabytes = 96;
+  constexpr long slack_kilobytes = 8 << 10;
+  const long small = peak(1);
+  const long large = peak(megabytes);
+  EXPECT_LE(large - small, 2 * (megabytes << 10) + slack_kilobytes)
+      << "a run with " << megabytes << " MiB of output peaks at " << large << " KiB, one with 1 MiB at "
+      << small << " KiB";
 }
 
 TEST(Isolation, AForkRefusedEndsTheRunWithAnErrorLine) {

@@ -34,7 +34,11 @@ struct TimedSignal {
   // each of these.
   std::vector<std::string> once_written;
   std::chrono::milliseconds after{0};
+  std::function<bool()> when;  // instead of `at`, when set
 };
+
+// How often a signal's condition is asked.
+constexpr std::chrono::milliseconds condition_asked_every{10};
 
 // Reads both descriptors to their end; a terminal's end shows as EIO. Each
 // signal is sent to the child once its time has passed.
@@ -59,7 +63,9 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t pid
         pending->at = Clock::now() + pending->after;
       }
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(pending->at - Clock::now());
+          pending->when ? (pending->when() ? std::chrono::milliseconds(0) : condition_asked_every)
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(pending->at -
+                                                                                Clock::now());
       if (left.count() <= 0) {
         kill(pending->to_group ? -pid : pid, pending->signal);
         pending = signals.erase(pending);
@@ -219,14 +225,17 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
   if (run.kill_after) signals.push_back({started + *run.kill_after, SIGKILL, true});
   if (run.send_signal) {
     signals.push_back({started + run.send_signal->after, run.send_signal->signal, false,
-                       run.send_signal->once_written, run.send_signal->after});
+                       run.send_signal->once_written, run.send_signal->after,
+                       run.send_signal->when});
   }
   std::this_thread::sleep_for(run.read_delay);
   drain(terminal >= 0 ? terminal : out_pipe[0], err_pipe[0], result.out, result.err, pid,
         std::move(signals));
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) check(errno == EINTR, "waitpid");
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) check(errno == EINTR, "wait4");
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  result.max_rss_kilobytes = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,11 +35,13 @@ struct ChildRun {
   std::optional<std::chrono::milliseconds> kill_after;
   // Sent `signal` from outside once, if still running: `after` the start,
   // or, with `once_written`, `after` standard output first holds each of
-  // those texts (so that the moment does not hang on the machine's speed).
+  // those texts, or, with `when`, once `when` holds (asked every 10 ms), so
+  // that the moment does not hang on the machine's speed.
   struct Signal {
     int signal;
-    std::chrono::milliseconds after;
+    std::chrono::milliseconds after{0};
     std::vector<std::string> once_written;
+    std::function<bool()> when;
   };
   std::optional<Signal> send_signal;
   // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before exec.
@@ -61,6 +64,7 @@ struct ChildResult {
   int exit_status = -1;  // -1 when ended by a signal
   int signal = 0;
   std::chrono::milliseconds elapsed{0};  // from start to end
+  long max_rss_kilobytes = 0;  // the largest resident set of the child or one it waited for
 };
 
 ChildResult run_child(const std::string& program, const ChildRun& run);

@@ -9,26 +9,43 @@
 namespace tov {
 namespace {
 
+// Room for what a section of `entries` holds beside their captured output.
+constexpr std::size_t room_per_entry = 32;
+constexpr std::size_t room_per_section = 64;
+
+// Room for a section of `entries`: its captured output, shown, is made in
+// place in room made once, so that the report of a large output is never
+// copied in full nor moved as it grows.
+std::size_t section_size(const std::vector<RunTally::Entry>& entries) noexcept {
+  std::size_t size = room_per_section;
+  for (const auto& [check, captured] : entries) {
+    size += 2 * check->name.size() + room_per_entry + utf8_lossy_size(captured);
+  }
+  return size;
+}
+
 // "\n<kind>:\n", the captured blocks of entries that have one, then the
-// sorted names.
-std::string section(std::string_view kind, const std::vector<RunTally::Entry>& entries) {
+// sorted names, appended to `text`.
+void append_section(std::string& text, std::string_view kind,
+                    const std::vector<RunTally::Entry>& entries) {
   const std::string heading = std::string("\n").append(kind).append(":\n");
-  std::string text = heading;
+  text += heading;
   const bool any_output = std::any_of(entries.begin(), entries.end(),
                                       [](const auto& entry) { return !entry.captured.empty(); });
   if (any_output) {
     text += "\n";
     for (const auto& [check, captured] : entries) {
       if (captured.empty()) continue;
-      text += "---- " + std::string(check->name) + " stdout ----\n" + to_utf8_lossy(captured) + "\n";
+      text.append("---- ").append(check->name).append(" stdout ----\n");
+      append_utf8_lossy(text, captured);
+      text += "\n";
     }
   }
   text += heading;
   std::vector<std::string_view> names;
   for (const auto& entry : entries) names.push_back(entry.check->name);
   std::sort(names.begin(), names.end());
-  for (const auto name : names) text += "    " + std::string(name) + "\n";
-  return text;
+  for (const auto name : names) text.append("    ").append(name).append("\n");
 }
 
 }  // namespace
@@ -65,8 +82,10 @@ void append_result_word(std::string& text, const CompletedCheck& completed,
 std::string run_end_text(const RunFinished& event, const Palette& palette, bool show_output) {
   const RunTally& tally = event.tally;
   std::string text;
-  if (show_output) text += section("successes", tally.successes);
-  if (tally.failed != 0) text += section("failures", tally.failures);
+  text.reserve(room_per_section + (show_output ? section_size(tally.successes) : 0) +
+               (tally.failed != 0 ? section_size(tally.failures) : 0));
+  if (show_output) append_section(text, "successes", tally.successes);
+  if (tally.failed != 0) append_section(text, "failures", tally.failures);
   text += "\ntest result: " +
           (tally.succeeded() ? palette.paint("ok", Colour::Green)
                              : palette.paint("FAILED", Colour::Red)) +

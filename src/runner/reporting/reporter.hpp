@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/reporting/output_file.hpp"
@@ -31,7 +32,16 @@ class Reporter final : public EventSink {
   // arrive through EventSink.
   template <typename Event>
   void report(const Event& event) {
-    for (auto& destination : destinations_) destination.pending += destination.format->on(event);
+    for (auto& destination : destinations_) {
+      // Taken whole when nothing waits: a summary as large as the output it
+      // shows is not copied.
+      std::string text = destination.format->on(event);
+      if (destination.pending.empty()) {
+        destination.pending = std::move(text);
+      } else {
+        destination.pending += text;
+      }
+    }
     if (!holding_) write_pending();
   }
   void report(const CheckStarted& event) override { report_check(event); }

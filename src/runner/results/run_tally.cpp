@@ -1,17 +1,19 @@
 #include "runner/results/run_tally.hpp"
 
+#include <utility>
+
 namespace tov {
 
-void RunTally::record(const CompletedCheck& completed) {
+void RunTally::record(CompletedCheck&& completed) {
   const CheckDescriptor* check = completed.check.descriptor;
   switch (completed.outcome.kind) {
     case CheckOutcome::Kind::Passed:
       ++passed;
-      successes.push_back({check, completed.captured});
+      successes.push_back({check, std::move(completed.captured)});
       break;
     case CheckOutcome::Kind::Failed:
       ++failed;
-      failures.push_back({check, completed.captured});
+      failures.push_back({check, std::move(completed.captured)});
       break;
     case CheckOutcome::Kind::Ignored:
       ++ignored;

@@ -41,7 +41,9 @@ struct RunTally {
   };
   std::vector<Ignored> ignored_checks;
 
-  void record(const CompletedCheck& completed);
+  void record(const CompletedCheck& completed) { record(CompletedCheck(completed)); }
+  // Takes the check's captured output.
+  void record(CompletedCheck&& completed);
   std::size_t reported() const { return passed + failed + ignored; }
   bool succeeded() const { return failed == 0 && !failed_outside_checks; }
 };

@@ -144,7 +144,8 @@ CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
   const auto way = expected.mode == ExpectedEnd::Mode::Exits ? ChildEnding::Kind::Exited
                                                               : ChildEnding::Kind::Signalled;
   const bool ended_so = !returned && run.ending.kind == way && run.ending.number == expected.number;
-  const bool wrote = run.output.find(expected.output_text) != std::string::npos;
+  const bool wrote =
+      run.passed_on_text || run.output.find(expected.output_text) != std::string::npos;
   if (ended_so && wrote) {
     // A failure recorded before that end fails it as it would a check that
     // returned.
@@ -165,6 +166,12 @@ CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
     how = "its process " + process_ending(run.ending);
   }
   return failed_with("expected the check's process " + expected_ending(expected) + "; " + how);
+}
+
+// The text a check expects to write, looked for in its output as it passes
+// through the runner when not captured.
+std::string_view looked_for(const SelectedCheck& check) {
+  return check.descriptor->expected_end.output_text;
 }
 
 [[noreturn]] void refused(const SelectedCheck& check, std::error_code error) {
@@ -191,28 +198,28 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
   };
   // By reference: a function object as large as the body's captures is
   // allocated, which writes pages the last fork shared.
-  auto child = ChildProcess::start(std::ref(body), capture, reports);
+  auto child = ChildProcess::start(std::ref(body), capture, reports, looked_for(check));
   if (!child) refused(check, child.error());
   return std::move(*child);
 }
 
-CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
+CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
                            std::optional<std::chrono::nanoseconds> time_limit) {
-  return completed_check(check, outcome_of(check, run, time_limit), run.output, run.ran);
+  CheckOutcome outcome = outcome_of(check, run, time_limit);
+  return completed_check(check, std::move(outcome), std::move(run.output), run.ran);
 }
 
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
   share_failure_report_note_with_forks();
   const CheckSetting setting = prepare_check_in_child(check);
-  const auto run = run_in_child(
+  auto run = run_in_child(
       [&](const ReportTo& report) {
         return run_for_parent(check, setting, capture, false, report);
       },
-      capture,
-      time_limit);
+      capture, time_limit, looked_for(check));
   if (!run) refused(check, run.error());
-  return judge_child(check, *run, time_limit);
+  return judge_child(check, std::move(*run), time_limit);
 }
 
 }  // namespace tov

@@ -32,7 +32,7 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
 // own when it returned and its process ended cleanly; otherwise failed,
 // with a note on how its process ended (out of time after `time_limit`).
 // A check expected to end its process passes only when it ended so.
-CompletedCheck judge_child(const SelectedCheck& check, const ChildRun& run,
+CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
                            std::optional<std::chrono::nanoseconds> time_limit);
 
 // Runs `check` in a child process on the calling thread, waiting for it.

@@ -13,6 +13,11 @@
 namespace tov {
 namespace {
 
+// How many checks end between two reapings of the processes they left that
+// came back to the runner and ended: zombies that would otherwise wait for
+// the run's end, each holding a process id.
+constexpr std::size_t reaped_every = 64;
+
 ChildReports open_reports() {
   auto reports = ChildReports::open();
   if (!reports) {
@@ -53,8 +58,16 @@ bool ChildProcesses::wait_for_results(
     channel_->note(
         {child->index, judge_child(child->check, child->process.finish(), time_limit_)});
     child = children_.erase(child);
+    if (++ended_ % reaped_every == 0) reap_adopted_ends();
   }
   return true;
+}
+
+void ChildProcesses::reap_adopted_ends() const {
+  adoption_.reap_ended([this](pid_t pid) {
+    return std::any_of(children_.begin(), children_.end(),
+                       [pid](const Child& child) { return child.process.pid() == pid; });
+  });
 }
 
 void ChildProcesses::end(std::size_t index) {

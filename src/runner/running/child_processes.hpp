@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "process/adopted_processes.hpp"
+#include "process/child_ends.hpp"
 #include "process/child_process.hpp"
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_in_child.hpp"
@@ -22,11 +24,14 @@ namespace tov {
 // to its standard output and error is its check's captured output (with
 // capture off it is the runner's own output), and how the child ends is
 // its check's result. The runner starts no thread of its own for them, so
-// that each fork copies a process whose only thread is the runner's.
+// that each fork copies a process whose only thread is the runner's. It
+// adopts what the checks leave behind (Adoption) and kills it at the run's
+// end, and reads how each child ended whatever the program did to SIGCHLD.
 class ChildProcesses final : public CheckStarter {
  public:
   ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel);
-  // Children still running are killed with their groups, and reaped.
+  // Children still running are killed with their groups, and reaped; then
+  // whatever they left.
   ~ChildProcesses() override = default;
 
   std::size_t window() const override { return thread_count_; }
@@ -38,6 +43,8 @@ class ChildProcesses final : public CheckStarter {
   void finish() override {}
 
  private:
+  void reap_adopted_ends() const;
+
   struct Child {
     Child(const SelectedCheck& selected, std::size_t at, bool capture, ChildReports& reports)
         : check(selected),
@@ -60,8 +67,11 @@ class ChildProcesses final : public CheckStarter {
   // On the runner's thread, and so on each child's copy of it: measuring
   // the main thread's stack reads /proc/self/maps, too dear for each child.
   const StackOverflowGuard guard_;
+  const KeptChildEnds kept_ends_;
+  const Adoption adoption_;  // outlives the children, whose leavings it ends
   ChildReports reports_;  // outlives the children that report on it
   std::list<Child> children_;  // a RunningCheck stays where it is made
+  std::size_t ended_ = 0;  // checks ended so far
   // Room to wait in, kept from one wait to the next.
   std::vector<ChildProcess*> watched_;
   std::vector<pollfd> fds_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "process/adopted_processes.hpp"
 #include "process/child_groups.hpp"
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
@@ -24,6 +26,17 @@ namespace tov {
 namespace {
 
 void write_termination_notice(int signal) noexcept;
+
+// The signals that end the process by default and that a runner which ends
+// so must not leave its checks' processes behind for: a test engine's
+// timeout, an interrupt from the terminal, a hang-up and a quit.
+constexpr std::array<int, 4> ending_signals{SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// Checks in child processes, and what they started, end with the run.
+void end_what_checks_started() noexcept {
+  kill_child_groups();
+  end_adopted_processes();
+}
 
 // A lock the termination handler may take too: a spin on an atomic flag. A
 // handler that interrupts the thread holding it (or taking or leaving it)
@@ -159,8 +172,7 @@ void write_termination_notice(int signal) noexcept {
   }
   state.lock.release();
   write_best_effort(standard_error_fd, line.finished());
-  // Checks in child processes, and what they started, end with the run.
-  kill_child_groups();
+  end_what_checks_started();
   // The disposition is the default again (SA_RESETHAND): the signal, pending
   // until the handler returns, ends the process as it would have.
   raise(signal);
@@ -176,6 +188,11 @@ void on_termination(int signal) {
     // Back to the default explicitly: a sanitizer's own handler may stand
     // between the signal and SA_RESETHAND.
     std::signal(signal, SIG_DFL);
+    raise(signal);
+    return;
+  }
+  if (signal != SIGTERM) {
+    end_what_checks_started();
     raise(signal);
     return;
   }
@@ -207,21 +224,26 @@ RunningCheck::~RunningCheck() {
 }
 
 TerminationNotice::TerminationNotice() {
-  struct sigaction current {};
-  if (sigaction(SIGTERM, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
-  struct sigaction notice {};
-  notice.sa_handler = on_termination;
-  sigemptyset(&notice.sa_mask);
-  notice.sa_flags = static_cast<int>(SA_RESETHAND);  // the flag is an unsigned constant
-  installed_ = sigaction(SIGTERM, &notice, nullptr) == 0;
+  for (std::size_t at = 0; at < ending_signals.size(); ++at) {
+    struct sigaction current {};
+    if (sigaction(ending_signals[at], nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+      continue;
+    }
+    struct sigaction notice {};
+    notice.sa_handler = on_termination;
+    sigemptyset(&notice.sa_mask);
+    notice.sa_flags = static_cast<int>(SA_RESETHAND);  // the flag is an unsigned constant
+    if (sigaction(ending_signals[at], &notice, nullptr) == 0) installed_ |= 1U << at;
+  }
 }
 
 TerminationNotice::~TerminationNotice() {
-  if (!installed_) return;
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  sigaction(SIGTERM, &standard, nullptr);
+  for (std::size_t at = 0; at < ending_signals.size(); ++at) {
+    if ((installed_ & (1U << at)) != 0) sigaction(ending_signals[at], &standard, nullptr);
+  }
 }
 
 void end_exit_guard() noexcept {

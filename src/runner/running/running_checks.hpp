@@ -28,9 +28,10 @@ class RunningCheck {
 
 // For its life, SIGTERM writes "error: terminated while tests were running:
 // <names>" (or "error: terminated while no test was running") and then ends
-// the process by that signal, as it would have without the notice. Left
-// alone when the program changed SIGTERM's disposition (an ignored SIGTERM
-// stays ignored).
+// the process by that signal, as it would have without the notice; SIGTERM,
+// SIGINT, SIGHUP and SIGQUIT each first end what the checks started in
+// processes of their own. Each is left alone when the program changed its
+// disposition (an ignored SIGTERM stays ignored).
 class TerminationNotice {
  public:
   TerminationNotice();
@@ -39,7 +40,7 @@ class TerminationNotice {
   TerminationNotice& operator=(const TerminationNotice&) = delete;
 
  private:
-  bool installed_ = false;
+  unsigned installed_ = 0;  // a bit for each signal it handles
 };
 
 // Ends the guard: the run's status is decided and its summary written. When

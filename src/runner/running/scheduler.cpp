@@ -11,6 +11,7 @@
 #include "runner/running/chosen_starter.hpp"
 #include "runner/running/check_thread.hpp"
 #include "runner/running/result_channel.hpp"
+#include "runner/running/running_checks.hpp"
 
 namespace tov {
 namespace {
@@ -120,8 +121,11 @@ class Scheduler {
     if (alone_in_a_child(check)) {
       report_start(index, true);
       write_reports();
-      finish(starter, index,
-             run_check_in_child(check, plan_.capture, plan_.time_limit));
+      finish(starter, index, [&] {
+        // Named in the exit guard and the termination notice as it runs.
+        const RunningCheck running(check.descriptor->name);
+        return run_check_in_child(check, plan_.capture, plan_.time_limit);
+      }());
       return;
     }
     if (chosen_.scheduler_reports_starts) {
@@ -129,7 +133,9 @@ class Scheduler {
       write_reports();
       if (runs) began_.push_back({index, Clock::now()});
     }
-    if (auto completed = starter.hand_over(check, index, runs)) finish(starter, index, *completed);
+    if (auto completed = starter.hand_over(check, index, runs)) {
+      finish(starter, index, std::move(*completed));
+    }
   }
 
   void report_start(std::size_t index, bool runs) {
@@ -160,22 +166,25 @@ class Scheduler {
                             report_start(message.selection_index, true);
                             began_.push_back({message.selection_index, began.at});
                           },
-                          [&](const CompletedCheck& completed) {
-                            finish(starter, message.selection_index, completed);
+                          [&](CompletedCheck& completed) {
+                            finish(starter, message.selection_index, std::move(completed));
                           },
                           [&](const StartRefused& refused) { raise_start_failure(refused.error); }},
                message.what);
   }
 
-  void finish(CheckStarter& starter, std::size_t index, const CompletedCheck& completed) {
+  // The tally takes the check's captured output once it is reported: a copy
+  // of a large one would be as large again.
+  void finish(CheckStarter& starter, std::size_t index, CompletedCheck&& completed) {
     // An ignored check passed on by the starter had no start of its own.
     if (!start_reported_[index]) report_start(index, false);
     ++results_;
     const auto began = std::find_if(began_.begin(), began_.end(),
                                     [&](const Began& each) { return each.index == index; });
     if (began != began_.end()) began_.erase(began);
-    tally_.record(completed);
-    events_.report(CheckFinished{completed, tally_.reported(), tally_.selected, one_at_a_time()});
+    events_.report(
+        CheckFinished{completed, tally_.reported() + 1, tally_.selected, one_at_a_time()});
+    tally_.record(std::move(completed));
     starter.finished(index, [this] { write_reports(); });
   }
 
