@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -113,6 +114,38 @@ TEST(Families, ShardsShareTheMembersOutEachOnce) {
   }
   ASSERT_EQ(runs.size(), all.size());
   for (const std::string& name : all) EXPECT_EQ(runs[name], 1) << name;
+}
+
+// A table of 10,000 rows builds, runs and is named as any table's rows; a
+// label given twice, past what the compiler compares, is refused before
+// anything runs, as two checks of one name are.
+TEST(Families, ATableOf10000RowsRunsAndARepeatedLabelIsRefusedAtStart) {
+  const ChildResult ran = run_child(TOV_BIG_TABLE_FIXTURE, {});
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const std::string out = normalised(ran.out);
+  EXPECT_TRUE(out.starts_with("\nrunning 11000 tests\n")) << out.substr(0, 200);
+  EXPECT_TRUE(out.ends_with(summary("ok", "11000 passed; 0 failed; 0 ignored; 0 measured; "
+                                          "0 filtered out")))
+      << out.substr(out.size() - std::min<std::size_t>(out.size(), 300));
+  for (const std::string line : {"test big::labelled_row::row0 ... ok\n",
+                                 "test big::labelled_row::row9999 ... ok\n",
+                                 "test big::numbered_row::000 ... ok\n",
+                                 "test big::numbered_row::999 ... ok\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
+  const TextPosition declared =
+      position_in_source("tests/fixture/big_table_fixture.cpp", "labelled_row, ");
+  const std::string at = "tests/fixture/big_table_fixture.cpp:" + std::to_string(declared.line) +
+                         ":" + std::to_string(declared.column);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--list"}, {"--exact", "big::labelled_row::row0"}}) {
+    const ChildResult refused = run_child(TOV_BIG_TABLE_REPEATING_FIXTURE, {.arguments = arguments});
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "error: two checks are named `big::labelled_row::row4711`: " + at + " and " + at + "\n");
+    EXPECT_EQ(refused.exit_status, failure_status);
+  }
 }
 
 // In JUnit a member is a test case of its family's class, named by its row
