@@ -72,6 +72,10 @@ struct CheckDescriptor {
   CheckKind kind = CheckKind::Other;
   CheckEntry entry;
   ExpectedEnd expected_end;
+  // For a member of a table or a type list, the length of the family's own
+  // name ("module::name"), which the member's continues with "::" and its
+  // row or type; 0 for a check of its own.
+  std::size_t family_name_length = 0;
 
   constexpr bool is_benchmark() const { return entry.kind == CheckEntry::Kind::Benchmark; }
 };

@@ -107,20 +107,34 @@ constexpr CheckDecoration should_fail(std::string_view expected) {
 }
 // Passes only by ending its process with exit status `status` (exit(),
 // quick_exit() or _Exit()), having written `output` when given; it runs in
-// a child process of its own.
+// a child process of its own. A process's status is 0 to 255: the compiler
+// refuses any other, which no check could ever end with.
+namespace decoration {
+constexpr int exit_status(int status) {
+  if (status < 0 || status > 255) throw "exits_with: an exit status is 0 to 255";
+  return status;
+}
+}  // namespace decoration
 constexpr CheckDecoration exits_with(int status) {
-  return {CheckDecoration::Kind::ExitsWith, std::nullopt, status};
+  return {CheckDecoration::Kind::ExitsWith, std::nullopt, decoration::exit_status(status)};
 }
 constexpr CheckDecoration exits_with(int status, std::string_view output) {
-  return {CheckDecoration::Kind::ExitsWith, output, status};
+  return {CheckDecoration::Kind::ExitsWith, output, decoration::exit_status(status)};
 }
 // Passes only by dying of `signal` (SIGABRT, SIGSEGV...), having written
-// `output` when given; it runs in a child process of its own.
+// `output` when given; it runs in a child process of its own. Linux numbers
+// its signals 1 to 64: the compiler refuses any other.
+namespace decoration {
+constexpr int signal_number(int signal) {
+  if (signal < 1 || signal > 64) throw "killed_by: a signal is numbered 1 to 64";
+  return signal;
+}
+}  // namespace decoration
 constexpr CheckDecoration killed_by(int signal) {
-  return {CheckDecoration::Kind::KilledBy, std::nullopt, signal};
+  return {CheckDecoration::Kind::KilledBy, std::nullopt, decoration::signal_number(signal)};
 }
 constexpr CheckDecoration killed_by(int signal, std::string_view output) {
-  return {CheckDecoration::Kind::KilledBy, output, signal};
+  return {CheckDecoration::Kind::KilledBy, output, decoration::signal_number(signal)};
 }
 constexpr CheckDecoration build_only() { return {CheckDecoration::Kind::BuildOnly, std::nullopt}; }
 constexpr CheckDecoration compile_fail() {
@@ -180,6 +194,9 @@ consteval CheckDescriptor registered_check(std::string_view name, std::string_vi
             break;
           case CheckDecoration::Kind::ExitsWith:
           case CheckDecoration::Kind::KilledBy:
+            if (descriptor.expected_end.mode != ExpectedEnd::Mode::Returns) {
+              throw "a check ends its process one way: one exits_with or killed_by at most";
+            }
             descriptor.expected_end = {decoration.kind == CheckDecoration::Kind::ExitsWith
                                            ? ExpectedEnd::Mode::Exits
                                            : ExpectedEnd::Mode::Signalled,
@@ -189,6 +206,12 @@ consteval CheckDescriptor registered_check(std::string_view name, std::string_vi
         }
       }(decorations),
       ...);
+  // Never run, such a check could never end as expected.
+  if (descriptor.expected_end.mode != ExpectedEnd::Mode::Returns &&
+      (descriptor.build_only || descriptor.compile_fail)) {
+    throw "exits_with and killed_by expect a check that runs: not with build_only() or "
+          "compile_fail()";
+  }
   return descriptor;
 }
 

@@ -76,6 +76,17 @@ inline constexpr auto padded_index = [] {
   return text;
 }();
 
+// A row's check: one function for all the rows of a table, which each row's
+// entry calls, so that a table of thousands of rows compiles it once.
+template <const auto& Table, auto Body>
+[[gnu::noinline]] EntryResult run_row(std::size_t index, std::string_view label) {
+  std::string line = "row " + std::string(label);
+  if constexpr (Shown<RowOf<decltype(Table)>>) line += ": " + value_text(Table[index]);
+  const FailureContext context(std::move(line));
+  Body(Table[index]);
+  return EntryResult::success();
+}
+
 template <const auto& Table, auto Body, std::size_t Index>
 struct Row {
   using Value = RowOf<decltype(Table)>;
@@ -90,11 +101,10 @@ struct Row {
   }();
 
   static EntryResult entry() {
-    std::string line = "row " + std::string(suffix);
-    if constexpr (Shown<Value>) line += ": " + value_text(Table[Index]);
-    const FailureContext context(std::move(line));
-    Body(Table[Index]);
-    return EntryResult::success();
+    // A copy made by the compiler, so that the suffix itself need not be
+    // emitted for each row.
+    constexpr std::string_view label = suffix;
+    return run_row<Table, Body>(Index, label);
   }
 };
 

@@ -22,8 +22,8 @@ CheckContextHandle helper_check_context() noexcept {
   return scope && scope->helper_ ? scope->context_ : nullptr;
 }
 
-CheckContext::CheckContext(std::string_view check_name)
-    : name(check_name), made_after_forks(forks_behind()) {}
+CheckContext::CheckContext(std::string_view check_name, SourceLocation declared)
+    : name(check_name), declared_at(declared), made_after_forks(forks_behind()) {}
 
 void CheckContext::made_here() noexcept { made_after_forks = forks_behind(); }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "check_failure/failure_record.hpp"
+#include "tov/source_location.hpp"
 
 namespace tov {
 
@@ -15,7 +16,7 @@ namespace tov {
 // raised on a helper fails the check while it runs, and is a failure
 // outside any check once it has ended.
 struct CheckContext {
-  explicit CheckContext(std::string_view check_name);
+  explicit CheckContext(std::string_view check_name, SourceLocation declared = {});
 
   // Ends the check: from now on a helper's failure is not the check's.
   void end();
@@ -25,6 +26,9 @@ struct CheckContext {
   void made_here() noexcept;
 
   std::string_view name;
+  // Where the check is declared: the place of a failure whose own place is
+  // not known.
+  SourceLocation declared_at;
   // Held while a helper's failure is reported, and as the check ends, so
   // that a report either lands in the check's output before it is taken or
   // is written as a failure outside any check.

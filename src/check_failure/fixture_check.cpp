@@ -1,21 +1,39 @@
 #include <exception>
 
 #include "check_failure/check_context.hpp"
+#include "tov/check_failure.hpp"
 #include "tov/check_registration.hpp"
 #include "tov/failure_context.hpp"
+#include "tov/skip.hpp"
 
 namespace tov {
+namespace {
+
+// Calls one part of a fixture in its context. What it throws that is not a
+// check failure, a skip or the thread's exit fails the check as the
+// runner's boundary would fail it (at the check's declaration), but from
+// inside the context, so that the report says which part threw.
+template <typename Part>
+auto in_context(const char* context_line, Part part) {
+  const FailureContext context(context_line);
+  try {
+    return part();
+  } catch (const CheckFailure&) {
+    throw;
+  } catch (const CheckSkipped&) {
+    throw;
+  } catch (...) {
+    if (handling_thread_exit()) throw;
+    const CheckContextHandle check = current_check_context();
+    raise_failure(describe_current_exception(), check ? check->declared_at : SourceLocation());
+  }
+}
+
+}  // namespace
 
 EntryResult run_fixture_check(void* (*set_up)(), void (*body)(void*), void (*tear_down)(void*)) {
-  void* fixture = nullptr;
-  {
-    const FailureContext in_set_up("fixture set-up");
-    fixture = set_up();
-  }
-  const auto torn_down = [&] {
-    const FailureContext in_tear_down("fixture tear-down");
-    tear_down(fixture);
-  };
+  void* const fixture = in_context("fixture set-up", set_up);
+  const auto torn_down = [&] { in_context("fixture tear-down", [&] { tear_down(fixture); }); };
   // The body's ending waits until the fixture is gone, so that the tear-down
   // runs as after a return and may report failures of its own.
   std::exception_ptr body_ended;

@@ -12,6 +12,7 @@
 #include "process/forked_child.hpp"
 #include "process/thread_identity.hpp"
 #include "tov/check_failure.hpp"
+#include "tov/skip.hpp"
 
 namespace tov {
 namespace {
@@ -40,6 +41,11 @@ HelperThread::HelperThread(std::function<void()> body)
           body();
         } catch (const CheckFailure&) {
           failed_ = true;  // its report was written when it was raised
+        } catch (const CheckSkipped& skipped) {
+          // Only the check's own thread can end the check: on a helper a
+          // skip is an uncaught exception, raised where skip was called.
+          write_failure_report(describe_current_exception(), skipped.location());
+          failed_ = true;
         } catch (...) {
           if (handling_thread_exit()) {
             // pthread_exit: the thread must go on ending, and its check fails.

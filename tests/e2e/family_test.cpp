@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "e2e/programs.hpp"
@@ -24,7 +27,12 @@ TEST(Families, EachRowAndTypeRunsAndIsReportedAloneWithItsRow) {
   const ChildResult result = run_child(family_fixture, {.arguments = {"--test-threads", "1"}});
   EXPECT_EQ(
       normalised(result.out),
-      "\nrunning 22 tests\n"
+      "\nrunning 27 tests\n"
+      "test family::copies_bytewise::int (*)(int, long) ... ok\n"
+      "test family::copies_bytewise::int[3] ... ok\n"
+      "test family::copies_bytewise::std::array<int, (1 + 1)> ... ok\n"
+      "test family::copies_bytewise::std::integral_constant<bool, (1 < 2)> ... ok\n"
+      "test family::copies_bytewise::std::integral_constant<int, (2 > 1)> ... ok\n"
       "test family::holds_256_elements::square ... ok\n"
       "test family::holds_256_elements::tall ... FAILED\n"
       "test family::holds_256_elements::wide ... ok\n"
@@ -55,7 +63,7 @@ TEST(Families, EachRowAndTypeRunsAndIsReportedAloneWithItsRow) {
           "    family::holds_256_elements::tall\n"
           "    family::holds_300::std::int8_t\n"
           "    family::squares::06\n" +
-          summary("FAILED", "16 passed; 3 failed; 3 ignored; 0 measured; 0 filtered out"));
+          summary("FAILED", "21 passed; 3 failed; 3 ignored; 0 measured; 0 filtered out"));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, failure_status);
 }
@@ -86,6 +94,8 @@ TEST(Families, ARowOrATypeIsSelectedAsAnyCheckIs) {
       {{"squares::1"}, {"family::squares::10"}},
       {{"--ignored", "sweeps_slowly::w"}, {"family::sweeps_slowly::wide"}},
       {{"starts_empty", "--skip", "vector"}, {"family::starts_empty::std::map<int, int>"}},
+      {{"--exact", "family::copies_bytewise::int[3]"}, {"family::copies_bytewise::int[3]"}},
+      {{"(2 > 1)"}, {"family::copies_bytewise::std::integral_constant<int, (2 > 1)>"}},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(listed(each.arguments), each.selected) << each.arguments.front();
@@ -94,7 +104,7 @@ TEST(Families, ARowOrATypeIsSelectedAsAnyCheckIs) {
 
 TEST(Families, ShardsShareTheMembersOutEachOnce) {
   const std::vector<std::string> all = listed({});
-  ASSERT_EQ(all.size(), 22u);
+  ASSERT_EQ(all.size(), 27u);
   std::map<std::string, int> runs;
   for (int index = 0; index < 3; ++index) {
     for (const std::string& name : listed({}, {{"TEST_SHARD_INDEX", std::to_string(index)},
@@ -104,6 +114,66 @@ TEST(Families, ShardsShareTheMembersOutEachOnce) {
   }
   ASSERT_EQ(runs.size(), all.size());
   for (const std::string& name : all) EXPECT_EQ(runs[name], 1) << name;
+}
+
+// A table of 10,000 rows builds, runs and is named as any table's rows; a
+// label given twice, past what the compiler compares, is refused before
+// anything runs, as two checks of one name are.
+TEST(Families, ATableOf10000RowsRunsAndARepeatedLabelIsRefusedAtStart) {
+  const ChildResult ran = run_child(TOV_BIG_TABLE_FIXTURE, {});
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  const std::string out = normalised(ran.out);
+  EXPECT_TRUE(out.starts_with("\nrunning 11000 tests\n")) << out.substr(0, 200);
+  EXPECT_TRUE(out.ends_with(summary("ok", "11000 passed; 0 failed; 0 ignored; 0 measured; "
+                                          "0 filtered out")))
+      << out.substr(out.size() - std::min<std::size_t>(out.size(), 300));
+  for (const std::string line : {"test big::labelled_row::row0 ... ok\n",
+                                 "test big::labelled_row::row9999 ... ok\n",
+                                 "test big::numbered_row::000 ... ok\n",
+                                 "test big::numbered_row::999 ... ok\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
+  const TextPosition declared =
+      position_in_source("tests/fixture/big_table_fixture.cpp", "labelled_row, ");
+  const std::string at = "tests/fixture/big_table_fixture.cpp:" + std::to_string(declared.line) +
+                         ":" + std::to_string(declared.column);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--list"}, {"--exact", "big::labelled_row::row0"}}) {
+    const ChildResult refused = run_child(TOV_BIG_TABLE_REPEATING_FIXTURE, {.arguments = arguments});
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "error: two checks are named `big::labelled_row::row4711`: " + at + " and " + at + "\n");
+    EXPECT_EQ(refused.exit_status, failure_status);
+  }
+}
+
+// In JUnit a member is a test case of its family's class, named by its row
+// or type, whatever "::" or brackets that holds.
+TEST(Families, JunitNamesAMemberByItsRowOrTypeInItsFamilysClass) {
+  const ChildResult result =
+      run_child(family_fixture, {.arguments = {"--experimental", "--format", "junit"},
+                                 .environment = {{"TOV_EXPERIMENTAL", "1"}}});
+  EXPECT_EQ(result.exit_status, failure_status);
+  std::set<std::pair<std::string, std::string>> testcases;  // class and name
+  const std::regex testcase("<testcase classname=\"([^\"]*)\" name=\"([^\"]*)\"");
+  for (std::sregex_iterator each(result.out.begin(), result.out.end(), testcase), end;
+       each != end; ++each) {
+    testcases.emplace((*each)[1], (*each)[2]);
+  }
+  EXPECT_EQ(testcases.size(), 27u) << result.out;
+  for (const std::pair<std::string, std::string> expected : {
+           std::pair{"family::holds_300", "std::int8_t"},
+           std::pair{"family::holds_300", "long double"},
+           std::pair{"family::starts_empty", "std::vector&lt;int&gt;"},
+           std::pair{"family::starts_empty", "std::map&lt;int, int&gt;"},
+           std::pair{"family::copies_bytewise", "std::integral_constant&lt;int, (2 &gt; 1)&gt;"},
+           std::pair{"family::copies_bytewise", "int (*)(int, long)"},
+           std::pair{"family::holds_256_elements", "tall"},
+           std::pair{"family::squares", "06"},
+       }) {
+    EXPECT_EQ(testcases.count(expected), 1u) << expected.first << " " << expected.second;
+  }
 }
 
 }  // namespace

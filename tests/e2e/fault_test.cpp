@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
-constexpr int fault_checks = 28;
+constexpr int fault_checks = 32;
 
 std::string filtered_out(int selected) {
   return std::to_string(fault_checks - selected) + " filtered out";
@@ -285,6 +285,60 @@ TEST(Fixtures, SetUpAndTearDownSurroundTheBodyAndTheirFailuresSayWhere) {
                        "assertion failed: device present\ncontext: fixture set-up") +
                 "\n\nfailures:\n    faults::fixture_body_fails\n    faults::fixture_set_up_fails\n" +
                 summary("FAILED", "1 passed; 2 failed; 0 ignored; 0 measured; " + filtered_out(3)));
+}
+
+// A fixture's part that throws what is not a check failure fails the check
+// at its declaration, its report saying which part threw, as a check
+// failure's would; a body that ends its thread still has its fixture torn
+// down; a skip on a helper fails the check at the skip's call. The same in
+// the runner's process and in a child per check.
+TEST(Fixtures, PartsThatThrowOrEndTheirThreadAndSkipsOnHelpersAreReportedWhereTheyHappened) {
+  const std::string file = "tests/fixture/fault_checks.cpp";
+  const auto declared = [&](const std::string& check) {
+    const TextPosition position = position_in_source(file, check + ", ");
+    return file + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
+  };
+  const auto failed = [](const std::string& check, const std::string& printed,
+                         const std::string& at, const std::string& message) {
+    return "---- faults::" + check + " stdout ----\n" + printed + "\nthread 'faults::" + check +
+           "' (<tid>) panicked at " + at + ":\n" + message + "\n";
+  };
+  const struct {
+    std::string check;
+    std::string report;
+  } cases[] = {
+      {"fixture_set_up_throws",
+       failed("fixture_set_up_throws", "", declared("fixture_set_up_throws"),
+              "uncaught exception of type std::runtime_error: no device\n"
+              "context: fixture set-up")},
+      {"fixture_tear_down_throws",
+       failed("fixture_tear_down_throws", "body ran\n", declared("fixture_tear_down_throws"),
+              "uncaught exception of type std::runtime_error: still busy\n"
+              "context: fixture tear-down")},
+      {"fixture_body_calls_pthread_exit",
+       failed("fixture_body_calls_pthread_exit", "set up\ntorn down\n",
+              declared("fixture_body_calls_pthread_exit"),
+              "the thread of `faults::fixture_body_calls_pthread_exit` exited (pthread_exit) "
+              "before the check returned")},
+      {"skips_on_a_helper",
+       failed("skips_on_a_helper", "", call_location(file, "skip(\"not on a helper\")"),
+              "uncaught exception of type tov::CheckSkipped")},
+  };
+  for (const std::string isolation : {"thread", "process"}) {
+    for (const auto& each : cases) {
+      SCOPED_TRACE(isolation + ": " + each.check);
+      const ChildResult result =
+          run_faults({"--exact", "faults::" + each.check},
+                     {.environment = {{"TOV_TEST_ISOLATION", isolation}}});
+      EXPECT_EQ(result.exit_status, failure_status);
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(normalised(result.out),
+                "\nrunning 1 test\ntest faults::" + each.check + " ... FAILED\n\nfailures:\n\n" +
+                    each.report + stack_trace_note + "\n\nfailures:\n    faults::" + each.check +
+                    "\n" + summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " +
+                                                  filtered_out(1)));
+    }
+  }
 }
 
 // A check that skips itself is ignored with its reason in every format, and

@@ -56,7 +56,9 @@ struct Case {
 
 // Where a failure report names the call: a macro's at its name.
 std::string where(const std::string& call) {
-  if (!call.starts_with("TOV_CHECK_THAT")) return tov::testing::call_location(this_file, call);
+  if (!call.starts_with("TOV_CHECK_THAT") && !call.starts_with("TOV_EXPECT_THAT")) {
+    return tov::testing::call_location(this_file, call);
+  }
   const auto position = tov::testing::position_in_source(this_file, call);
   return this_file + ":" + std::to_string(position.line) + ":" + std::to_string(position.column);
 }
@@ -275,7 +277,17 @@ TEST(Expectations, EachFormRecordsWhatItsCheckWouldRaiseAndGoesOn) {
        "assertion failed: expected an exception of type std::out_of_range, none was thrown"},
       {[] { tov::expect_raises_failure([] {}); }, "tov::expect_raises_failure([] {})",
        "assertion failed: expected a check failure, none was raised"},
+      {[] {
+         const bool ready = false;
+         TOV_EXPECT_THAT(ready);
+       },
+       "TOV_EXPECT_THAT(ready)", "assertion failed: ready"},
       {[] { tov::expect_equal(2, 2); }, "", ""},
+      {[] {
+         const bool done = true;
+         TOV_EXPECT_THAT(done);
+       },
+       "", ""},
       {[] { tov::expect_near(1.0, 1.5, {.absolute = 0.5}); }, "", ""},
       {[] { tov::expect_throws<std::out_of_range>([] { throw std::out_of_range("x"); }); }, "",
        ""},

@@ -39,6 +39,11 @@ TOV_CHECK_TABLE(registration, per_width, widths, tov::should_fail("on purpose"))
   tov::check_equal(row, 0);
 }
 TOV_CHECK_TYPES(registration, per_type, (int, std::pair<int, char>)) {}
+// The most and the fewest rows whose indices take one digit.
+inline constexpr int nine_rows[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+inline constexpr int ten_rows[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+TOV_CHECK_TABLE(registration, of_nine_rows, nine_rows) {}
+TOV_CHECK_TABLE(registration, of_ten_rows, ten_rows) {}
 
 TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
   const std::vector<const tov::CheckDescriptor*> registered = tov::registered_checks();
@@ -49,6 +54,8 @@ TEST(Registration, EveryCheckLinkedInIsRegisteredOnceInTheOrderOfNames) {
   listed.insert(&registered_in_a_test_file_check);
   listed.insert(per_width_checks.begin(), per_width_checks.end());
   listed.insert(per_type_checks.begin(), per_type_checks.end());
+  listed.insert(of_nine_rows_checks.begin(), of_nine_rows_checks.end());
+  listed.insert(of_ten_rows_checks.begin(), of_ten_rows_checks.end());
   for (const tov::CheckDescriptor* check : listed) {
     EXPECT_EQ(std::count(registered.begin(), registered.end(), check), 1) << check->name;
   }
@@ -125,6 +132,33 @@ TEST(Registration, AFamilysMembersCarryItsPlaceAndDecorationsUnderNamesOfTheirOw
   }
   EXPECT_NE(per_width_checks[0]->entry.function, per_width_checks[1]->entry.function);
   EXPECT_EQ(per_width_family.entry.function, nullptr);
+  // Where the family's name, "registration::NAME", ends, for JUnit's
+  // class: a type may hold "::".
+  for (const auto& family : {per_type_checks, per_width_checks}) {
+    for (const tov::CheckDescriptor* member : family) {
+      EXPECT_EQ(member->family_name_length, member->name.find("::", 14)) << member->name;
+    }
+  }
+  EXPECT_EQ(registered_in_a_test_file_check.family_name_length, 0u);
+}
+
+TEST(Registration, UnlabelledRowsAreNumberedInTheDigitsTheirLastIndexTakes) {
+  const auto names = [](const auto& members) {
+    std::vector<std::string_view> listed;
+    for (const tov::CheckDescriptor* member : members) listed.push_back(member->name);
+    return listed;
+  };
+  const std::vector<std::string> digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  std::vector<std::string> expected_nine;
+  std::vector<std::string> expected_ten;
+  for (const std::string& digit : digits) {
+    if (digit != "9") expected_nine.push_back("registration::of_nine_rows::" + digit);
+    expected_ten.push_back("registration::of_ten_rows::" + digit);
+  }
+  EXPECT_EQ(names(of_nine_rows_checks),
+            std::vector<std::string_view>(expected_nine.begin(), expected_nine.end()));
+  EXPECT_EQ(names(of_ten_rows_checks),
+            std::vector<std::string_view>(expected_ten.begin(), expected_ten.end()));
 }
 
 TEST(Registration, DecorationsSetTheDescriptorAndNothingElse) {

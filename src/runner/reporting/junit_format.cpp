@@ -20,8 +20,12 @@ std::string JunitFormat::on(const RunStarted& event) {
 
 std::string JunitFormat::on(const CheckFinished& event) {
   const CompletedCheck& completed = event.completed;
-  const std::string_view full_name = completed.check.descriptor->name;
-  const std::size_t separator = full_name.rfind("::");
+  const CheckDescriptor& check = *completed.check.descriptor;
+  const std::string_view full_name = check.name;
+  // A family's member is a test case of the family's class, named by its
+  // row or type, which may hold "::" itself (`std::int8_t`).
+  const std::size_t separator =
+      check.family_name_length > 0 ? check.family_name_length : full_name.rfind("::");
   std::string testcase = "    <testcase";
   if (separator != std::string_view::npos) {
     testcase += attribute("classname", full_name.substr(0, separator));

@@ -73,11 +73,12 @@ void end_forked_child(const CheckOutcome& outcome) {
 CheckSetting prepare_check(const SelectedCheck& check, bool capture) {
   // One allocation for both, each handle sharing its ownership.
   struct Both {
-    explicit Both(std::string_view name) : context(name) {}
+    explicit Both(const CheckDescriptor& descriptor)
+        : context(descriptor.name, declaration(descriptor)) {}
     CaptureBuffer capture;
     CheckContext context;
   };
-  const auto both = std::make_shared<Both>(check.descriptor->name);
+  const auto both = std::make_shared<Both>(*check.descriptor);
   return {capture ? CaptureHandle(both, &both->capture) : nullptr,
           CheckContextHandle(both, &both->context)};
 }
