@@ -1,6 +1,7 @@
 #include "support/source_text.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -32,7 +33,17 @@ TextPosition position_in_source(std::string_view relative_path, std::string_view
 std::string call_location(std::string_view relative_path, std::string_view call) {
   const TextPosition position = position_in_source(relative_path, call);
 #if defined(__clang__)
-  const std::size_t column = position.column;
+  // Clang names the start of the whole callee, its qualifiers (`tov::`) too.
+  const std::string text = source_text(relative_path);
+  std::size_t start = text.find(call);
+  const auto in_name = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ':';
+  };
+  std::size_t column = position.column;
+  while (start > 0 && in_name(text[start - 1])) {
+    --start;
+    --column;
+  }
 #else
   const std::size_t column = position.column + call.find('(');
 #endif

@@ -19,7 +19,7 @@ TextPosition position_in_source(std::string_view relative_path, std::string_view
 
 // "<file>:<line>:<column>" as a failure report names the call `call` (its
 // text, from the callee's name on): GCC points at the opening parenthesis,
-// Clang at the callee's first character.
+// Clang at the first character of the callee with its qualifiers.
 std::string call_location(std::string_view relative_path, std::string_view call);
 
 }  // namespace tov::testing
