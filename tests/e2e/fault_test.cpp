@@ -327,6 +327,12 @@ TEST(Fixtures, PartsThatThrowOrEndTheirThreadAndSkipsOnHelpersAreReportedWhereTh
   for (const std::string isolation : {"thread", "process"}) {
     for (const auto& each : cases) {
       SCOPED_TRACE(isolation + ": " + each.check);
+      // A child whose one thread ends by pthread_exit ends by that
+      // sanitizer's exit.
+      if (thread_sanitized && isolation == "process" &&
+          each.check == "fixture_body_calls_pthread_exit") {
+        continue;
+      }
       const ChildResult result =
           run_faults({"--exact", "faults::" + each.check},
                      {.environment = {{"TOV_TEST_ISOLATION", isolation}}});

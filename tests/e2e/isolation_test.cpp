@@ -29,14 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_THREAD__)
-// ThreadSanitizer's exit in a forked child waits for good on a thread the
-// child does not have.
-constexpr bool thread_sanitized = true;
-#else
-constexpr bool thread_sanitized = false;
-#endif
-
 const std::string isolation_fixture = TOV_ISOLATION_FIXTURE;
 const std::string fault_fixture = TOV_FAULT_FIXTURE;
 const std::string failing_fork = TOV_FAILING_FORK;

@@ -25,6 +25,14 @@ inline constexpr bool sanitized = true;
 inline constexpr bool sanitized = false;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's exit in a forked child waits for good on a thread the
+// child does not have.
+inline constexpr bool thread_sanitized = true;
+#else
+inline constexpr bool thread_sanitized = false;
+#endif
+
 inline const std::string passing_report =
     "\nrunning 1 test\n"
     "test tests::amp_block_layouts_are_bijections ... ok\n"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -178,11 +179,19 @@ void write_termination_notice(int signal) noexcept {
   raise(signal);
 }
 
+// The interrupted code's errno, put back as a handler returns: the signal,
+// pending again, ends the process only then.
+struct ErrnoKept {
+  int saved = errno;
+  ~ErrnoKept() { errno = saved; }
+};
+
 void on_termination(int signal) {
   // A child a check forked ends as any process would, without a word of the
   // run's: the default disposition is back (SA_RESETHAND), and the signal,
   // pending until the handler returns, ends it. Its process id tells, since
   // the signal may come before the fork has marked the child as forked.
+  const ErrnoKept kept;
   const pid_t owner = running().owner;
   if (in_forked_child() || (owner != 0 && owner != ::getpid())) {
     // Back to the default explicitly: a sanitizer's own handler may stand
