@@ -31,6 +31,9 @@ std::atomic<unsigned> shared_at_forks{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> stack_traces{false};
 std::atomic<bool> failed_outside_checks{false};
+// In a check's own child process: told of each failure outside any check.
+void (*outside_listener)(void*) = nullptr;
+void* outside_listener_context = nullptr;
 
 std::string concatenate(const std::vector<std::string>& pieces) {
   return std::accumulate(pieces.begin(), pieces.end(), std::string());
@@ -104,6 +107,13 @@ void write_failure_report_to_standard_error(std::string_view message,
 
 bool failure_reported_outside_checks() noexcept { return failed_outside_checks; }
 
+void note_failure_outside_checks() noexcept { failed_outside_checks = true; }
+
+void listen_for_failures_outside_checks(void (*tell)(void*), void* context) noexcept {
+  outside_listener = tell;
+  outside_listener_context = context;
+}
+
 void share_failure_report_note_with_forks() noexcept {
   std::atomic<bool>* const here = first_report_written.load();
   if (here != &first_report_written_here) return;
@@ -141,6 +151,7 @@ void write_failure_report(std::string_view raised, const SourceLocation& locatio
     check_lock = std::unique_lock(check->mutex);
     if (check->ended) {
       failed_outside_checks = true;
+      if (outside_listener != nullptr) outside_listener(outside_listener_context);
       write_failure_report_to_standard_error(message, location);
       return;
     }

@@ -46,6 +46,15 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
 // check ended): the run then fails, whatever its checks' results.
 bool failure_reported_outside_checks() noexcept;
 
+// Counts a failure outside any check that another process reported: the
+// child process of a check that returned while its helpers went on.
+void note_failure_outside_checks() noexcept;
+
+// From now on `tell(context)` is called as each failure outside any check
+// is reported, before its report is written; set by a check's own child
+// process before its check starts, while it has one thread.
+void listen_for_failures_outside_checks(void (*tell)(void*), void* context) noexcept;
+
 // Writes a report to standard error whatever the capture; the caller holds
 // the report lock.
 void write_failure_report_to_standard_error(std::string_view message,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>  // sigabbrev_np
 #include <span>
+#include <tuple>
 #include <utility>
 
 #include "process/child_ends.hpp"
@@ -137,14 +138,19 @@ std::size_t read_some(Stream& stream, std::string_view looked_for, ChildRun& run
   return 0;
 }
 
-// Reads what `stream` holds now, without waiting for more, and closes it.
-void read_what_waits(Stream& stream, std::string_view looked_for, ChildRun& run) {
+// Reads what `stream` holds now, without waiting for more.
+void read_waiting(Stream& stream, std::string_view looked_for, ChildRun& run) {
   int waiting = 0;
   if (stream.fd.open() && ::ioctl(stream.fd.get(), FIONREAD, &waiting) == 0) {
     for (auto left = static_cast<std::size_t>(waiting); left > 0 && stream.fd.open();) {
       left -= read_some(stream, looked_for, run, left);
     }
   }
+}
+
+// The same, and closes it.
+void read_what_waits(Stream& stream, std::string_view looked_for, ChildRun& run) {
+  read_waiting(stream, looked_for, run);
   stream.fd.reset();
 }
 
@@ -173,7 +179,9 @@ int poll_until(std::span<pollfd> fds, std::optional<Clock::time_point> deadline,
 struct ChildProcess::State {
   pid_t pid = 0;
   ChildGroup group;
-  std::array<Stream, 2> streams;  // its output and, when passed on, its error
+  // Its output and, when passed on, its error; once it lingers, the pipes
+  // it writes its output and error on from then on.
+  std::array<Stream, 3> streams;
   Descriptor end;  // a pidfd, readable once the child has ended, if one is open
   ChildReports* reports;
   std::string_view looked_for;
@@ -192,7 +200,10 @@ struct ChildProcess::State {
         started(at),
         looked(at) {}
 
-  bool output_open() const noexcept { return streams[0].fd.open() || streams[1].fd.open(); }
+  bool output_open() const noexcept {
+    return std::any_of(streams.begin(), streams.end(),
+                       [](const Stream& stream) { return stream.fd.open(); });
+  }
 
   // Its end, if the system has it now.
   bool has_ended() const noexcept {
@@ -212,7 +223,7 @@ struct ChildProcess::State {
     const auto until = Clock::now() + drained_within;
     auto look_at = Clock::now() + group_looked_for_every;
     while (output_open()) {
-      std::array<pollfd, 2> ready{};
+      std::array<pollfd, std::tuple_size_v<decltype(streams)>> ready{};
       std::size_t watched = 0;
       for (const Stream& stream : streams) {
         if (stream.fd.open()) ready[watched++] = {stream.fd.get(), POLLIN, 0};
@@ -313,9 +324,10 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::watch(std::vector<pollfd>& fds) const {
-  for (const Descriptor* fd : {&state_->streams[0].fd, &state_->streams[1].fd, &state_->end}) {
-    if (fd->open()) fds.push_back({fd->get(), POLLIN, 0});
+  for (const Stream& stream : state_->streams) {
+    if (stream.fd.open()) fds.push_back({stream.fd.get(), POLLIN, 0});
   }
+  if (state_->end.open()) fds.push_back({state_->end.get(), POLLIN, 0});
 }
 
 void ChildProcess::take(const pollfd& ready) {
@@ -348,6 +360,30 @@ bool ChildProcess::ended() {
   return false;
 }
 
+std::optional<ChildRun> ChildProcess::returned_leaving_helpers() {
+  State& state = *state_;
+  std::optional<EarlyReport> early = state.reports->take_early(state.pid);
+  if (!early) return std::nullopt;
+  // The child wrote all of its check's output before it reported: it is
+  // in what was read, and what waits on the pipe. What comes on it later
+  // (from a process the check started) is written outside the check.
+  Stream& captured = state.streams[0];
+  read_waiting(captured, state.looked_for, state.run);
+  captured.passed_to = standard_output_fd;
+  for (auto [stream, early_end, to] :
+       {std::tuple(&state.streams[1], &early->output, standard_output_fd),
+        std::tuple(&state.streams[2], &early->errors, standard_error_fd)}) {
+    stream->fd = std::move(*early_end);
+    stream->passed_to = to;
+  }
+  // Its end is seen as it comes, however long its helpers take.
+  if (!state.end.open()) state.watch_end();
+  ChildRun run = std::exchange(state.run, {});
+  run.report = std::move(early->report);
+  run.ran = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - state.started);
+  return run;
+}
+
 void ChildProcess::kill_for_time() {
   state_->out_of_time = true;
   kill_group(state_->pid);
@@ -368,6 +404,7 @@ ChildRun ChildProcess::finish() {
   state.drain();
   ChildRun run = std::move(state.run);
   run.passed_on_text = state.streams[0].lookout.found() || state.streams[1].lookout.found();
+  run.failed_outside_checks = sent.failed_outside;
   run.report = std::move(sent.report).value_or(std::string());
   run.interim = std::move(sent.interim).value_or(std::string());
   run.ran = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -30,6 +30,8 @@ struct ChildRun {
   std::string report;   // the report it sent, empty if it sent none
   std::string interim;  // the last interim report it sent, empty if none
   bool passed_on_text = false;  // its output, passed on, held the text looked for
+  // A helper its check left failed after the check returned.
+  bool failed_outside_checks = false;
   ChildEnding ending;
   std::chrono::nanoseconds ran{0};
 };
@@ -69,6 +71,12 @@ class ChildProcess {
   bool end_is_watched() const noexcept;
   // Whether the child has ended (it is not yet reaped).
   bool ended();
+  // Once, as soon as the child reported that its check returned while
+  // helpers it started go on: its run until then (its captured output
+  // whole, its report, as a child that ended cleanly), after which what it
+  // writes passes through to the parent's output and error as it comes,
+  // and the child is watched until it ends.
+  std::optional<ChildRun> returned_leaving_helpers();
   // Kills the child with its whole group: its time ran out.
   void kill_for_time();
   // Once it ended: kills what is left of its group, reaps it, and reads the

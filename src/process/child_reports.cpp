@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "process/raw_output.hpp"
 #include "process/runner_descriptors.hpp"
@@ -19,14 +21,18 @@ namespace {
 
 // A record: which of the child's reports it carries, whether that report
 // ends with it, and up to a page of the report, well within what the
-// socket takes whole.
-enum class Kind : std::uint32_t { Report, Interim };
+// socket takes whole. A child whose check returned while its helpers go on
+// says so before its report (Lingers, with the pipes it writes on from
+// then on), and each failure of theirs after that (Outside).
+enum class Kind : std::uint32_t { Report, Interim, Lingers, Outside };
 struct RecordHead {
   Kind kind;
   std::uint32_t last;
 };
 constexpr std::size_t record_size = 4096;
 constexpr std::size_t text_per_record = record_size - sizeof(RecordHead);
+// The most descriptors a record carries: a lingering child's two pipes.
+constexpr std::size_t passed_most = 2;
 
 // Whether `fd` is still the channel's end the child inherited. Through
 // syscall(2), as the child's other calls: each further libc function a
@@ -55,8 +61,8 @@ Expected<void, std::error_code> send_record(int socket, msghdr& message) noexcep
   return {};
 }
 
-Expected<void, std::error_code> send_as(const ReportTo& to, std::string_view text,
-                                        Kind kind) noexcept {
+Expected<void, std::error_code> send_as(const ReportTo& to, std::string_view text, Kind kind,
+                                        std::span<const int> passed = {}) noexcept {
   Descriptor fresh;
   int socket = to.socket;
   if (!still_the_channel(to)) {
@@ -71,6 +77,16 @@ Expected<void, std::error_code> send_as(const ReportTo& to, std::string_view tex
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = 2;
+    alignas(cmsghdr) char rights[CMSG_SPACE(passed_most * sizeof(int))];
+    if (!passed.empty()) {
+      message.msg_control = rights;
+      message.msg_controllen = CMSG_SPACE(passed.size() * sizeof(int));
+      cmsghdr* const rights_part = CMSG_FIRSTHDR(&message);
+      rights_part->cmsg_level = SOL_SOCKET;
+      rights_part->cmsg_type = SCM_RIGHTS;
+      rights_part->cmsg_len = CMSG_LEN(passed.size() * sizeof(int));
+      std::memcpy(CMSG_DATA(rights_part), passed.data(), passed.size() * sizeof(int));
+    }
     if (auto sent = send_record(socket, message); !sent) {
       // The inherited end may have been shut down under the check: the
       // record goes again, as it is, on a socket of the child's own.
@@ -84,17 +100,33 @@ Expected<void, std::error_code> send_as(const ReportTo& to, std::string_view tex
   return {};
 }
 
-// The process that sent `message`, as the system attached it.
-pid_t sender_of(const msghdr& message) noexcept {
+// What the system attached to a record: the process that sent it, and the
+// descriptors it carries, held so that they close unless taken.
+struct Attached {
+  pid_t sender = 0;
+  std::array<Descriptor, passed_most> passed;
+};
+
+Attached attached_to(const msghdr& message) noexcept {
+  Attached attached;
   for (const cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr;
        part = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(part))) {
-    if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_CREDENTIALS) {
+    if (part->cmsg_level != SOL_SOCKET) continue;
+    if (part->cmsg_type == SCM_CREDENTIALS) {
       ucred credentials{};
       std::memcpy(&credentials, CMSG_DATA(part), sizeof credentials);
-      return credentials.pid;
+      attached.sender = credentials.pid;
+    } else if (part->cmsg_type == SCM_RIGHTS) {
+      const std::size_t count = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (std::size_t at = 0; at < count; ++at) {
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(part) + at * sizeof(int), sizeof fd);
+        Descriptor held(fd);
+        if (at < passed_most) attached.passed[at] = std::move(held);
+      }
     }
   }
-  return 0;
+  return attached;
 }
 
 // An abstract address no other run has: the process's id and 128 random
@@ -125,6 +157,17 @@ Expected<void, std::error_code> send_report(const ReportTo& to, std::string_view
 Expected<void, std::error_code> send_interim_report(const ReportTo& to,
                                                     std::string_view text) noexcept {
   return send_as(to, text, Kind::Interim);
+}
+
+Expected<void, std::error_code> send_lingering(const ReportTo& to, int output,
+                                               int errors) noexcept {
+  const int pipes[] = {output, errors};
+  return send_as(to, {}, Kind::Lingers,
+                 output < 0 || errors < 0 ? std::span<const int>() : std::span<const int>(pipes));
+}
+
+Expected<void, std::error_code> send_failure_outside_checks(const ReportTo& to) noexcept {
+  return send_as(to, {}, Kind::Outside);
 }
 
 Expected<ChildReports, std::error_code> ChildReports::open() {
@@ -158,7 +201,7 @@ ChildReports::ChildReports(Descriptor parent_end, Descriptor children_end, Repor
       to_(to),
       long_text_(text_per_record) {}
 
-void ChildReports::expect(pid_t child) { awaited_.push_back({child, {}, {}, {}}); }
+void ChildReports::expect(pid_t child) { awaited_.push_back({child}); }
 
 bool ChildReports::receive() {
   // Most reports are a few bytes: they land on the stack, beside the head,
@@ -169,19 +212,33 @@ bool ChildReports::receive() {
   iovec pieces[3] = {{&head, sizeof head},
                      {short_text, sizeof short_text},
                      {long_text_.data(), long_text_.size()}};
-  alignas(cmsghdr) char credentials[CMSG_SPACE(sizeof(ucred))];
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) +
+                                 CMSG_SPACE(passed_most * sizeof(int))];
   msghdr message{};
   message.msg_iov = pieces;
   message.msg_iovlen = 3;
-  message.msg_control = credentials;
-  message.msg_controllen = sizeof credentials;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
   const ssize_t got = ::recvmsg(parent_end_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
   if (got < 0) return errno == EINTR;
+  Attached attached = attached_to(message);
   if (got < static_cast<ssize_t>(sizeof head)) return true;
   // A record no awaited child sent is a stray's: a copy a check forked, a
   // process it started, or one from outside.
-  const auto awaited = awaited_for(sender_of(message));
-  if (awaited == awaited_.end() || awaited->sent.report) return true;
+  const auto awaited = awaited_for(attached.sender);
+  if (awaited == awaited_.end()) return true;
+  if (head.kind == Kind::Outside) {
+    awaited->sent.failed_outside = true;
+    return true;
+  }
+  if (awaited->sent.report) return true;
+  if (head.kind == Kind::Lingers) {
+    awaited->lingers = true;
+    for (std::size_t at = 0; at < passed_most; ++at) {
+      awaited->later[at].reset(above_checks(attached.passed[at].release()));
+    }
+    return true;
+  }
   const bool interim = head.kind == Kind::Interim;
   std::string& part = interim ? awaited->interim_part : awaited->report_part;
   const std::size_t text = static_cast<std::size_t>(got) - sizeof head;
@@ -190,8 +247,23 @@ bool ChildReports::receive() {
   if (head.last != 0) {
     (interim ? awaited->sent.interim : awaited->sent.report) = std::move(part);
     part.clear();
+    if (!interim && awaited->lingers) ++early_waiting_;
   }
   return true;
+}
+
+std::optional<EarlyReport> ChildReports::take_early(pid_t child) {
+  // Asked for every child as the runner waits: most runs never have one.
+  if (early_waiting_ == 0) return std::nullopt;
+  const auto awaited = awaited_for(child);
+  if (awaited == awaited_.end() || !awaited->lingers || !awaited->sent.report ||
+      awaited->early_taken) {
+    return std::nullopt;
+  }
+  --early_waiting_;
+  awaited->early_taken = true;
+  return EarlyReport{std::move(*awaited->sent.report), std::move(awaited->later[0]),
+                     std::move(awaited->later[1])};
 }
 
 SentReports ChildReports::take(pid_t child) {
@@ -199,15 +271,21 @@ SentReports ChildReports::take(pid_t child) {
   if (awaited == awaited_.end()) return {};
   // What a child sent before it ended waits on the channel already, maybe
   // behind another child's; records only ever add to what is awaited.
-  while (!awaited->sent.report && receive()) {
+  // A lingering child may have reported its helpers' failures after its
+  // report: every record that waits is taken.
+  while ((!awaited->sent.report || awaited->lingers) && receive()) {
   }
+  if (awaited->lingers && awaited->sent.report && !awaited->early_taken) --early_waiting_;
   SentReports sent = std::move(awaited->sent);
   awaited_.erase(awaited);
   return sent;
 }
 
 void ChildReports::forget(pid_t child) noexcept {
-  if (const auto awaited = awaited_for(child); awaited != awaited_.end()) awaited_.erase(awaited);
+  const auto awaited = awaited_for(child);
+  if (awaited == awaited_.end()) return;
+  if (awaited->lingers && awaited->sent.report && !awaited->early_taken) --early_waiting_;
+  awaited_.erase(awaited);
 }
 
 auto ChildReports::awaited_for(pid_t child) noexcept -> std::vector<Awaited>::iterator {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <sys/un.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,10 +39,32 @@ Expected<void, std::error_code> send_report(const ReportTo& to, std::string_view
 Expected<void, std::error_code> send_interim_report(const ReportTo& to,
                                                     std::string_view text) noexcept;
 
-// What a child sent: its report, and the last of its interim reports.
+// In a child whose check returned while helpers it started still run: says
+// so, before its report, handing over the reading ends of the pipes it
+// writes its output and error on from now on (none when either is -1: its
+// output is not captured, or no pipe could be made).
+Expected<void, std::error_code> send_lingering(const ReportTo& to, int output,
+                                               int errors) noexcept;
+
+// In a lingering child: one of its helpers reported a failure after its
+// check returned.
+Expected<void, std::error_code> send_failure_outside_checks(const ReportTo& to) noexcept;
+
+// What a child sent: its report, the last of its interim reports, and
+// whether a failure outside any check was reported in it.
 struct SentReports {
   std::optional<std::string> report;
   std::optional<std::string> interim;
+  bool failed_outside = false;
+};
+
+// The report of a child whose check returned while its helpers go on, as
+// soon as it came, and the pipes it writes on from then on (closed when
+// its output is not captured).
+struct EarlyReport {
+  std::string report;
+  Descriptor output;
+  Descriptor errors;
 };
 
 // The one channel on which every child of a parent sends its reports: a
@@ -65,7 +88,10 @@ class ChildReports {
   void expect(pid_t child);
   // Takes one record that waits; false when none did.
   bool receive();
-  // Once `child` has ended: what it sent.
+  // Once, as soon as it came: the report of `child` if it lingers.
+  std::optional<EarlyReport> take_early(pid_t child);
+  // Once `child` has ended: what it sent (its report only if not taken
+  // early).
   SentReports take(pid_t child);
   // Awaits nothing more from `child`: it is dropped.
   void forget(pid_t child) noexcept;
@@ -73,9 +99,12 @@ class ChildReports {
  private:
   struct Awaited {
     pid_t child;
-    SentReports sent;
-    std::string report_part;  // of a report sent in several records
-    std::string interim_part;
+    SentReports sent{};
+    std::string report_part{};  // of a report sent in several records
+    std::string interim_part{};
+    bool lingers = false;  // its check returned while its helpers go on
+    bool early_taken = false;
+    std::array<Descriptor, 2> later{};  // the pipes it writes on once it lingers
   };
 
   ChildReports(Descriptor parent_end, Descriptor children_end, ReportTo to);
@@ -87,6 +116,7 @@ class ChildReports {
   ReportTo to_;
   std::vector<Awaited> awaited_;  // one for each child not yet taken
   std::vector<char> long_text_;   // room for the rest of a long record
+  std::size_t early_waiting_ = 0;  // early reports come and not yet taken
 };
 
 }  // namespace tov

@@ -31,7 +31,7 @@ ChildResult run_faults(std::vector<std::string> arguments, ChildRun run = {}) {
   return run_child(fault_fixture, run);
 }
 
-constexpr int fault_checks = 32;
+constexpr int fault_checks = 36;
 
 std::string filtered_out(int selected) {
   return std::to_string(fault_checks - selected) + " filtered out";
@@ -52,6 +52,16 @@ const std::vector<Mode> every_mode{{"a thread per check", {}, "1"},
                                    {"a thread per check", {}, "2"},
                                    {"reused workers", {{"FAULT_REUSE_WORKERS", "1"}}, "1"},
                                    {"reused workers", {{"FAULT_REUSE_WORKERS", "1"}}, "2"}};
+
+// The ways a helper's check runs: those of every_mode, and each check in a
+// child process of its own, at one and at two at once.
+const std::vector<Mode> helper_modes = [] {
+  std::vector<Mode> modes = every_mode;
+  for (const std::string threads : {"1", "2"}) {
+    modes.push_back({"child processes", {{"TOV_TEST_ISOLATION", "process"}}, threads});
+  }
+  return modes;
+}();
 
 // A report of result lines alone: exactly so one at a time; with more
 // threads, in the order the checks ended.
@@ -163,11 +173,13 @@ TEST(ForkedChild, TheChildEndsWithItsCheckAndNoCheckRunsTwice) {
   }
 }
 
+using HelperFailure = TemporaryDirectory;
+
 // A helper's failure fails its check, with its report, named after the
 // check, in the check's failure section, though nothing joined it but its
 // destructor.
-TEST(HelperFailure, AFailureOnAHelperFailsItsCheck) {
-  for (const Mode& mode : every_mode) {
+TEST_F(HelperFailure, AFailureOnAHelperFailsItsCheck) {
+  for (const Mode& mode : helper_modes) {
     SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
     const ChildResult result =
         run_faults({"--test-threads", mode.threads, "--exact", "faults::helper_fails"},
@@ -184,26 +196,98 @@ TEST(HelperFailure, AFailureOnAHelperFailsItsCheck) {
   }
 }
 
-// A helper left running fails 50 ms after its check passed, while another
-// check runs: its report goes to standard error, what it printed to standard
-// output uncaptured, and the run fails.
-TEST(HelperFailure, AFailureAfterItsCheckEndedFailsTheRunAndItsOutputIsKept) {
-  for (const Mode& mode : every_mode) {
+// A helper left running prints and fails after its check passed, while
+// another check runs, which lets it go and returns once it has failed: its
+// report goes to standard error, what it printed to standard output
+// uncaptured, and the run fails; in a child process, which waits for it,
+// as in the runner's.
+TEST_F(HelperFailure, AFailureAfterItsCheckEndedFailsTheRunAndItsOutputIsKept) {
+  for (const char* const fifo : {"go", "done"}) {
+    ASSERT_EQ(::mkfifo(path(fifo).c_str(), 0600), 0) << fifo;
+  }
+  for (Mode mode : helper_modes) {
     SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
+    mode.environment["FAULT_HANDSHAKE"] = directory_.string();
     const ChildResult result =
         run_faults({"--test-threads", mode.threads, "--exact", "faults::leaves_helper_that_fails",
-                    "faults::sleeps_300_ms"},
-                   {.environment = mode.environment});
+                    "faults::lets_left_helper_fail"},
+                   {.environment = mode.environment, .kill_after = 20s});
     EXPECT_EQ(result.exit_status, failure_status);
     EXPECT_EQ(normalised(result.err),
               less_report("faults::leaves_helper_that_fails", "check_less(5, 3)", 5, 3));
+    // One at a time the second check's line is open as the helper prints.
     const std::string out = normalised(result.out);
-    EXPECT_NE(out.find("printed after its check\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("test faults::leaves_helper_that_fails ... ok\n"), std::string::npos)
-        << out;
-    EXPECT_TRUE(out.ends_with(summary(
-        "FAILED", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2))))
-        << out;
+    const std::string summary_line =
+        summary("FAILED", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2));
+    if (mode.threads == "1") {
+      EXPECT_EQ(out,
+                "\nrunning 2 tests\ntest faults::leaves_helper_that_fails ... ok\n"
+                "test faults::lets_left_helper_fail ... printed after its check\nok\n" +
+                    summary_line);
+    } else {
+      expect_report(out, mode,
+                    {"test faults::leaves_helper_that_fails ... ok\n",
+                     "test faults::lets_left_helper_fail ... ok\n", "printed after its check\n"},
+                    summary_line);
+    }
+  }
+}
+
+// A helper left running that passes is waited for: it has written its file
+// once the run has ended, which passes.
+TEST_F(HelperFailure, AHelperThatOutlivesItsCheckAndPassesIsWaitedFor) {
+  int run = 0;
+  for (Mode mode : helper_modes) {
+    SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
+    const std::string file = path("written-" + std::to_string(++run));
+    mode.environment["FAULT_LEFT_FILE"] = file;
+    const ChildResult result =
+        run_faults({"--test-threads", mode.threads, "--exact", "faults::leaves_helper_that_passes"},
+                   {.environment = mode.environment});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(normalised(result.out), passing_alone("faults::leaves_helper_that_passes"));
+    EXPECT_EQ(file_contents(file), "written by the helper\n");
+  }
+}
+
+// In a child process, which waits for the helpers its check left, a
+// helper still running at the time limit is ended with the child's group:
+// its check's result stands, the run is not failed for it, and a note says
+// so. One that ends the child with a status other than 0 fails the run, as
+// a failure outside any check, and a note says how.
+TEST_F(HelperFailure, AChildEndedWhileItsHelpersRanIsNotedAfterItsCheck) {
+  for (const char* const fifo : {"go", "done"}) {
+    ASSERT_EQ(::mkfifo(path(fifo).c_str(), 0600), 0) << fifo;
+  }
+  // Only the helper that never ends reaches its limit.
+  const struct {
+    std::string left, other, time_limit;
+    int status;
+    std::string note;
+  } cases[] = {
+      {"faults::leaves_endless_helper", "faults::passes", "1", 0,
+       "note: test `faults::leaves_endless_helper` returned, but helper threads it left were "
+       "still running after 1 s: its process was killed\n"},
+      {"faults::leaves_helper_that_exits", "faults::lets_left_helper_fail", "60", failure_status,
+       "note: test `faults::leaves_helper_that_exits` returned, then its process exited with "
+       "status 3\n"},
+  };
+  for (const auto& [left, other, time_limit, status, note] : cases) {
+    for (const std::string threads : {"1", "2"}) {
+      SCOPED_TRACE(left + ", " + threads + " threads");
+      const ChildResult result =
+          run_faults({"--test-threads", threads, "--exact", left, other},
+                     {.environment = {{"TOV_TEST_ISOLATION", "process"},
+                                      {"TOV_TEST_TIMEOUT", time_limit},
+                                      {"FAULT_HANDSHAKE", directory_.string()}}});
+      EXPECT_EQ(result.exit_status, status);
+      EXPECT_EQ(result.err, note);
+      expect_report(normalised(result.out), {"", {}, threads},
+                    {"test " + left + " ... ok\n", "test " + other + " ... ok\n"},
+                    summary(status == 0 ? "ok" : "FAILED",
+                            "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2)));
+    }
   }
 }
 

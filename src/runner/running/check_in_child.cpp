@@ -1,5 +1,9 @@
 #include "runner/running/check_in_child.hpp"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -8,6 +12,8 @@
 
 #include "check_failure/failure_report.hpp"
 #include "check_failure/failure_status.hpp"
+#include "check_failure/live_helpers.hpp"
+#include "process/forked_child.hpp"
 #include "process/named_thread.hpp"
 #include "process/raw_output.hpp"
 #include "process/stack_overflow.hpp"
@@ -64,7 +70,7 @@ struct InterimVerdict {
 // copies only the forking thread, and one started in such a copy may wait
 // for good on a lock another thread of the parent held.
 int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool capture,
-                   bool guarded, const ReportTo& report) {
+                   bool guarded, const ReportTo& report, LingeringChildren* lingering) {
   // What it prints with C stdio reaches its captured output in the order
   // written, between the reports and the writes made without it.
   if (capture) std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -82,8 +88,20 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
     const std::string record = kind_letter(completed.outcome.kind) + completed.outcome.text;
     told = static_cast<bool>(send_report(report, record));
   };
-  tell(invoke_check(check, setting, tell));
+  const CompletedCheck completed = invoke_check(check, setting, tell);
   failures.listen(nullptr, nullptr);
+  // Read in memory: a check that left no helper running costs nothing more.
+  // One expected to end its process that returns has failed, and its
+  // helpers end with the child.
+  const bool lingers = lingering != nullptr && !ends_its_process(check) && helpers_running();
+  if (lingers) lingering->begin();
+  tell(completed);
+  // Until they end, or the time limit ends the child's group; what they
+  // printed with C stdio is written out, as the check's was.
+  if (lingers) {
+    wait_for_helpers();
+    std::fflush(stdout);
+  }
   return told ? 0 : failure_status;
 }
 
@@ -181,6 +199,37 @@ std::string_view looked_for(const SelectedCheck& check) {
 
 }  // namespace
 
+LingeringChildren::LingeringChildren(const ReportTo& report, bool capture) noexcept
+    : report_(report), capture_(capture) {
+  listen_for_failures_outside_checks(&LingeringChildren::failed_outside, this);
+}
+
+LingeringChildren::~LingeringChildren() { listen_for_failures_outside_checks(nullptr, nullptr); }
+
+void LingeringChildren::begin() {
+  std::call_once(begun_, [this] {
+    int output[2] = {-1, -1};
+    int errors[2] = {-1, -1};
+    if (capture_ && ::syscall(SYS_pipe2, output, O_CLOEXEC) == 0 &&
+        ::syscall(SYS_pipe2, errors, O_CLOEXEC) == 0) {
+      ::syscall(SYS_dup3, output[1], STDOUT_FILENO, 0);
+      ::syscall(SYS_dup3, errors[1], STDERR_FILENO, 0);
+    }
+    (void)send_lingering(report_, output[0], errors[0]);
+    for (const int fd : {output[0], output[1], errors[0], errors[1]}) {
+      if (fd >= 0) ::syscall(SYS_close, fd);
+    }
+  });
+}
+
+void LingeringChildren::failed_outside(void* self) {
+  // Only a check's child has a check whose helpers can outlive it.
+  if (!in_forked_child()) return;
+  auto& lingering = *static_cast<LingeringChildren*>(self);
+  lingering.begin();
+  (void)send_failure_outside_checks(lingering.report_);
+}
+
 bool ends_its_process(const SelectedCheck& check) {
   return check.descriptor->expected_end.mode != ExpectedEnd::Mode::Returns;
 }
@@ -192,9 +241,10 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check) {
 }
 
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
-                                  bool capture, ChildReports& reports) {
+                                  bool capture, ChildReports& reports,
+                                  LingeringChildren& lingering) {
   const auto body = [&](const ReportTo& report) {
-    return run_for_parent(check, setting, capture, true, report);
+    return run_for_parent(check, setting, capture, true, report, &lingering);
   };
   // By reference: a function object as large as the body's captures is
   // allocated, which writes pages the last fork shared.
@@ -209,13 +259,31 @@ CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
   return completed_check(check, std::move(outcome), std::move(run.output), run.ran);
 }
 
+void judge_helpers_left(const SelectedCheck& check, const ChildRun& run,
+                        std::optional<std::chrono::nanoseconds> time_limit) {
+  const std::string named = "note: test `" + std::string(check.descriptor->name) + "` returned, ";
+  std::string note;
+  if (run.ending.kind == ChildEnding::Kind::OutOfTime) {
+    // What they did until then stands; the limit ended them.
+    note = named + "but helper threads it left were still running after " +
+           seconds_of(time_limit.value_or(run.ran)) + ": its process was killed\n";
+  } else if (run.ending.kind != ChildEnding::Kind::Exited || run.ending.number != 0) {
+    note_failure_outside_checks();
+    note = named + "then its process " + process_ending(run.ending) + "\n";
+  }
+  if (run.failed_outside_checks) note_failure_outside_checks();
+  if (note.empty()) return;
+  const StandardOutputTurn turn;
+  write_best_effort(standard_error_fd, note);
+}
+
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,
                                   std::optional<std::chrono::nanoseconds> time_limit) {
   share_failure_report_note_with_forks();
   const CheckSetting setting = prepare_check_in_child(check);
   auto run = run_in_child(
       [&](const ReportTo& report) {
-        return run_for_parent(check, setting, capture, false, report);
+        return run_for_parent(check, setting, capture, false, report, nullptr);
       },
       capture, time_limit, looked_for(check));
   if (!run) refused(check, run.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include "process/child_process.hpp"
@@ -9,6 +10,32 @@
 #include "runner/selection/selection.hpp"
 
 namespace tov {
+
+// How the child process of a check that returned while helpers it started
+// go on tells its runner: from the first moment either the check's thread
+// or a failing helper sees it, the child's output and error move to pipes
+// of their own, handed to the runner, which passes what comes on them to
+// its own output and error, written outside any check (the check's
+// captured output is whole then); each failure of the helpers' is told as
+// a failure outside any check. Made by the runner before its children, for
+// all of them, so that a child that does not linger writes none of it.
+class LingeringChildren {
+ public:
+  LingeringChildren(const ReportTo& report, bool capture) noexcept;
+  ~LingeringChildren();
+  LingeringChildren(const LingeringChildren&) = delete;
+  LingeringChildren& operator=(const LingeringChildren&) = delete;
+
+  // In a child: once, says that it lingers, its output moved.
+  void begin();
+
+ private:
+  static void failed_outside(void* self);
+
+  const ReportTo& report_;
+  bool capture_;
+  std::once_flag begun_;
+};
 
 // Whether `check` is expected to end its process, and so runs in a child
 // process of its own whatever the run's isolation.
@@ -26,7 +53,8 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check);
 // parent, it costs no child the pages it would write. Raises a RunnerError
 // when the child cannot be made.
 ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting& setting,
-                                  bool capture, ChildReports& reports);
+                                  bool capture, ChildReports& reports,
+                                  LingeringChildren& lingering);
 
 // The result of a check whose child process ran as `run` says: the check's
 // own when it returned and its process ended cleanly; otherwise failed,
@@ -34,6 +62,14 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
 // A check expected to end its process passes only when it ended so.
 CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
                            std::optional<std::chrono::nanoseconds> time_limit);
+
+// Once the child process of `check`, which returned while helpers it left
+// went on, has ended as `run` says: a failure one of them reported, or an
+// end other than a clean exit (with a note on standard error saying how it
+// ended), is a failure outside any check; a child that `time_limit` ended
+// is noted there, its check's result standing.
+void judge_helpers_left(const SelectedCheck& check, const ChildRun& run,
+                        std::optional<std::chrono::nanoseconds> time_limit);
 
 // Runs `check` in a child process on the calling thread, waiting for it.
 CompletedCheck run_check_in_child(const SelectedCheck& check, bool capture,

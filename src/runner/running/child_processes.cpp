@@ -34,33 +34,74 @@ ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChanne
       capture_(plan.capture),
       time_limit_(plan.time_limit),
       channel_(std::move(channel)),
-      reports_(open_reports()) {
+      reports_(open_reports()),
+      lingering_children_(reports_.report_to(), capture_) {
   share_failure_report_note_with_forks();
 }
 
 std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
                                                         std::size_t index, bool runs) {
   if (!runs) return ignored_result(check);
-  children_.emplace_back(check, index, capture_, reports_);
+  children_.emplace_back(check, index, capture_, reports_, lingering_children_);
   return std::nullopt;
 }
 
-bool ChildProcesses::wait_for_results(
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
+bool ChildProcesses::wait_for_results(std::optional<Clock::time_point> deadline) {
   watched_.clear();
   for (Child& child : children_) watched_.push_back(&child.process);
+  if (const auto due = lingering_due(); due && (!deadline || *due < *deadline)) deadline = due;
   if (!watched_.empty()) wait_for_children(watched_, reports_, fds_, deadline);
+  end_lingering_out_of_time();
   for (auto child = children_.begin(); child != children_.end();) {
+    if (!child->lingers) {
+      // Its result goes as its check returns; the child is waited for still.
+      if (auto run = child->process.returned_leaving_helpers()) {
+        channel_->note({child->index, judge_child(child->check, std::move(*run), time_limit_)});
+        child->lingers = true;
+        ++lingering_;
+      }
+    }
     if (!child->process.ended()) {
       ++child;
       continue;
     }
-    channel_->note(
-        {child->index, judge_child(child->check, child->process.finish(), time_limit_)});
+    if (child->lingers) {
+      judge_helpers_left(child->check, child->process.finish(), time_limit_);
+      --lingering_;
+    } else {
+      channel_->note(
+          {child->index, judge_child(child->check, child->process.finish(), time_limit_)});
+    }
     child = children_.erase(child);
     if (++ended_ % reaped_every == 0) reap_adopted_ends();
   }
   return true;
+}
+
+void ChildProcesses::finish() {
+  // Every check has its result: only lingering children are left.
+  while (!children_.empty()) wait_for_results(std::nullopt);
+}
+
+std::optional<ChildProcesses::Clock::time_point> ChildProcesses::lingering_due() const {
+  if (lingering_ == 0 || !time_limit_) return std::nullopt;
+  std::optional<Clock::time_point> due;
+  for (const Child& child : children_) {
+    if (!child.lingers || child.killed) continue;
+    const auto at = child.began + std::chrono::duration_cast<Clock::duration>(*time_limit_);
+    if (!due || at < *due) due = at;
+  }
+  return due;
+}
+
+void ChildProcesses::end_lingering_out_of_time() {
+  if (lingering_ == 0 || !time_limit_) return;
+  const auto now = Clock::now();
+  for (Child& child : children_) {
+    if (!child.lingers || child.killed || child.began + *time_limit_ > now) continue;
+    child.killed = true;
+    child.process.kill_for_time();
+  }
 }
 
 void ChildProcesses::reap_adopted_ends() const {

@@ -40,17 +40,25 @@ class ChildProcesses final : public CheckStarter {
   bool wait_for_results(std::optional<std::chrono::steady_clock::time_point> deadline) override;
   bool ends_checks() const override { return true; }
   void end(std::size_t index) override;
-  void finish() override {}
+  // Waits for the children whose checks returned leaving helpers running.
+  void finish() override;
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void reap_adopted_ends() const;
+  // The earliest time limit of a lingering child not yet ended, if any.
+  std::optional<Clock::time_point> lingering_due() const;
+  // Kills the lingering children past their time limits.
+  void end_lingering_out_of_time();
 
   struct Child {
-    Child(const SelectedCheck& selected, std::size_t at, bool capture, ChildReports& reports)
+    Child(const SelectedCheck& selected, std::size_t at, bool capture, ChildReports& reports,
+          LingeringChildren& lingering)
         : check(selected),
           index(at),
           setting(prepare_check_in_child(check)),
-          process(start_check_in_child(check, setting, capture, reports)),
+          process(start_check_in_child(check, setting, capture, reports, lingering)),
           running(check.descriptor->name) {}
 
     SelectedCheck check;
@@ -58,6 +66,10 @@ class ChildProcesses final : public CheckStarter {
     CheckSetting setting;  // the child's, made here
     ChildProcess process;
     RunningCheck running;  // named in the runner's exit guard and SIGTERM notice
+    Clock::time_point began = Clock::now();
+    // Its check returned, reported, while helpers it left go on.
+    bool lingers = false;
+    bool killed = false;  // for running out of time while it lingers
   };
 
   const std::size_t thread_count_;
@@ -70,8 +82,10 @@ class ChildProcesses final : public CheckStarter {
   const KeptChildEnds kept_ends_;
   const Adoption adoption_;  // outlives the children, whose leavings it ends
   ChildReports reports_;  // outlives the children that report on it
+  LingeringChildren lingering_children_;
   std::list<Child> children_;  // a RunningCheck stays where it is made
   std::size_t ended_ = 0;  // checks ended so far
+  std::size_t lingering_ = 0;  // children that linger now
   // Room to wait in, kept from one wait to the next.
   std::vector<ChildProcess*> watched_;
   std::vector<pollfd> fds_;
