@@ -206,6 +206,9 @@ TEST_F(HelperFailure, AFailureAfterItsCheckEndedFailsTheRunAndItsOutputIsKept) {
     ASSERT_EQ(::mkfifo(path(fifo).c_str(), 0600), 0) << fifo;
   }
   for (Mode mode : helper_modes) {
+    // One at a time, the check that lets the helper go starts only once the
+    // helper's check has ended, however slow the machine.
+    if (mode.threads != "1") continue;
     SCOPED_TRACE(mode.name + ", " + mode.threads + " threads");
     mode.environment["FAULT_HANDSHAKE"] = directory_.string();
     const ChildResult result =
@@ -215,21 +218,12 @@ TEST_F(HelperFailure, AFailureAfterItsCheckEndedFailsTheRunAndItsOutputIsKept) {
     EXPECT_EQ(result.exit_status, failure_status);
     EXPECT_EQ(normalised(result.err),
               less_report("faults::leaves_helper_that_fails", "check_less(5, 3)", 5, 3));
-    // One at a time the second check's line is open as the helper prints.
-    const std::string out = normalised(result.out);
-    const std::string summary_line =
-        summary("FAILED", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2));
-    if (mode.threads == "1") {
-      EXPECT_EQ(out,
-                "\nrunning 2 tests\ntest faults::leaves_helper_that_fails ... ok\n"
-                "test faults::lets_left_helper_fail ... printed after its check\nok\n" +
-                    summary_line);
-    } else {
-      expect_report(out, mode,
-                    {"test faults::leaves_helper_that_fails ... ok\n",
-                     "test faults::lets_left_helper_fail ... ok\n", "printed after its check\n"},
-                    summary_line);
-    }
+    // The second check's line is open as the helper prints.
+    EXPECT_EQ(normalised(result.out),
+              "\nrunning 2 tests\ntest faults::leaves_helper_that_fails ... ok\n"
+              "test faults::lets_left_helper_fail ... printed after its check\nok\n" +
+                  summary("FAILED", "2 passed; 0 failed; 0 ignored; 0 measured; " +
+                                        filtered_out(2)));
   }
 }
 
@@ -260,21 +254,26 @@ TEST_F(HelperFailure, AChildEndedWhileItsHelpersRanIsNotedAfterItsCheck) {
   for (const char* const fifo : {"go", "done"}) {
     ASSERT_EQ(::mkfifo(path(fifo).c_str(), 0600), 0) << fifo;
   }
-  // Only the helper that never ends reaches its limit.
+  // Only the helper that never ends reaches its limit. The helper that
+  // exits is let go by the other check, so they run one at a time: that
+  // check starts only once the helper's has ended, however slow the machine.
   const struct {
     std::string left, other, time_limit;
     int status;
     std::string note;
+    std::vector<std::string> thread_counts;
   } cases[] = {
       {"faults::leaves_endless_helper", "faults::passes", "1", 0,
        "note: test `faults::leaves_endless_helper` returned, but helper threads it left were "
-       "still running after 1 s: its process was killed\n"},
+       "still running after 1 s: its process was killed\n",
+       {"1", "2"}},
       {"faults::leaves_helper_that_exits", "faults::lets_left_helper_fail", "60", failure_status,
        "note: test `faults::leaves_helper_that_exits` returned, then its process exited with "
-       "status 3\n"},
+       "status 3\n",
+       {"1"}},
   };
-  for (const auto& [left, other, time_limit, status, note] : cases) {
-    for (const std::string threads : {"1", "2"}) {
+  for (const auto& [left, other, time_limit, status, note, thread_counts] : cases) {
+    for (const std::string& threads : thread_counts) {
       SCOPED_TRACE(left + ", " + threads + " threads");
       const ChildResult result =
           run_faults({"--test-threads", threads, "--exact", left, other},
