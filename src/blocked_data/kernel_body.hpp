@@ -65,43 +65,46 @@ inline constexpr std::size_t tile_lines =
 
 // Stores that bypass the caches, on the widest aligned unit the
 // instruction set has; an unaligned line is stored normally.
+template <class Unit>
+[[gnu::always_inline]] inline void stream_unit(void* to, const void* from) {
+  Unit unit;
+  std::memcpy(&unit, from, sizeof unit);
+  if constexpr (sizeof(Unit) == 64) {
+#if defined(__AVX512F__)
+    _mm512_stream_si512(static_cast<Unit*>(to), unit);
+#endif
+  } else if constexpr (sizeof(Unit) == 32) {
+#if defined(__AVX__)
+    _mm256_stream_si256(static_cast<Unit*>(to), unit);
+#endif
+  } else {
+    _mm_stream_si128(static_cast<Unit*>(to), unit);
+  }
+}
+
+template <class Unit, std::size_t bytes>
+[[gnu::always_inline]] inline bool streamed_by(void* to, const void* data) {
+  if constexpr (bytes % sizeof(Unit) != 0) {
+    return false;
+  } else {
+    if (reinterpret_cast<std::uintptr_t>(to) % sizeof(Unit) != 0) return false;
+    for (std::size_t offset = 0; offset < bytes; offset += sizeof(Unit)) {
+      stream_unit<Unit>(static_cast<char*>(to) + offset,
+                        static_cast<const char*>(data) + offset);
+    }
+    return true;
+  }
+}
+
 template <std::size_t bytes>
 [[gnu::always_inline]] inline void stream_bytes(void* to, const void* data) {
-  const auto address = reinterpret_cast<std::uintptr_t>(to);
 #if defined(__AVX512F__)
-  if constexpr (bytes % 64 == 0) {
-    if (address % 64 == 0) {
-      for (std::size_t offset = 0; offset < bytes; offset += 64) {
-        __m512i unit;
-        std::memcpy(&unit, static_cast<const char*>(data) + offset, 64);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(static_cast<char*>(to) + offset), unit);
-      }
-      return;
-    }
-  }
+  if (streamed_by<__m512i, bytes>(to, data)) return;
 #endif
 #if defined(__AVX__)
-  if constexpr (bytes % 32 == 0) {
-    if (address % 32 == 0) {
-      for (std::size_t offset = 0; offset < bytes; offset += 32) {
-        __m256i unit;
-        std::memcpy(&unit, static_cast<const char*>(data) + offset, 32);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(static_cast<char*>(to) + offset), unit);
-      }
-      return;
-    }
-  }
+  if (streamed_by<__m256i, bytes>(to, data)) return;
 #endif
-  if constexpr (bytes % 16 == 0) {
-    if (address % 16 == 0) {
-      for (std::size_t offset = 0; offset < bytes; offset += 16) {
-        __m128i unit;
-        std::memcpy(&unit, static_cast<const char*>(data) + offset, 16);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(static_cast<char*>(to) + offset), unit);
-      }
-      return;
-    }
-  }
+  if (streamed_by<__m128i, bytes>(to, data)) return;
   std::memcpy(to, data, bytes);
 }
 

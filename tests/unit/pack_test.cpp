@@ -10,6 +10,7 @@
 
 #include "blocked_data/block_coordinates.hpp"
 #include "blocked_data/layout_facts.hpp"
+#include "blocked_data/pack_job.hpp"
 #include "blocked_data/path_setting.hpp"
 #include "unit/packing_reference.hpp"
 
@@ -203,6 +204,63 @@ TEST(Pack, PacksShapesPast16BitsAsTheSizeTWalkSays) {
   for (const auto& [layout, rows, columns] : large) {
     expect_every_type(layout, {rows, columns, MatrixOrder::RowMajor, columns + 1}, false);
     expect_every_type(layout, {rows, columns, MatrixOrder::ColumnMajor, rows}, false);
+  }
+}
+
+// Destinations larger than the caches are written past them; the kernels
+// are called directly here, with streaming asked for on small buffers, both
+// on lines aligned for the streaming stores and on lines that are not.
+template <class T>
+void expect_streaming_fills_the_same(BlockLayout layout, const DenseMatrix& matrix) {
+  using Kernel = void (*)(const blocked_data::PackJob&);
+  const struct {
+    KernelPath path;
+    Kernel pack;
+    Kernel unpack;
+  } paths[] = {
+      {KernelPath::Portable, blocked_data::kernels::pack_portable,
+       blocked_data::kernels::unpack_portable},
+      {KernelPath::Avx2, blocked_data::kernels::pack_avx2, blocked_data::kernels::unpack_avx2},
+      {KernelPath::Avx512, blocked_data::kernels::pack_avx512,
+       blocked_data::kernels::unpack_avx512},
+  };
+  const std::vector<T> storage = storage_for<T>(matrix);
+  const std::vector<T> expected = packed_by_mapping(layout, matrix, storage, true);
+  for (const auto& [path, pack_kernel, unpack_kernel] : paths) {
+    if (!blocked_data::path_available(path)) continue;
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}}) {
+      // 64-byte aligned storage, used from `offset` elements in.
+      alignas(64) static T packed_room[64 * 64 + 64];
+      alignas(64) static T matrix_room[64 * 70 + 64];
+      T* const packed = packed_room + offset;
+      const blocked_data::LayoutFacts facts = *blocked_data::facts_of(layout);
+      pack_kernel({facts, matrix, sizeof(T), storage.data(), packed, true});
+      EXPECT_EQ(std::memcmp(packed, expected.data(), expected.size() * sizeof(T)), 0)
+          << "streamed pack: " << described(layout, matrix, sizeof(T), path);
+      T* const unpacked = matrix_room + offset;
+      std::memcpy(unpacked, storage.data(), storage.size() * sizeof(T));
+      for (std::size_t row = 0; row < matrix.rows; ++row) {
+        for (std::size_t column = 0; column < matrix.columns; ++column) {
+          unpacked[packing_reference::storage_index(matrix, row, column)] = T{};
+        }
+      }
+      unpack_kernel({facts, matrix, sizeof(T), expected.data(), unpacked, true});
+      EXPECT_EQ(std::memcmp(unpacked, storage.data(), storage.size() * sizeof(T)), 0)
+          << "streamed unpack: " << described(layout, matrix, sizeof(T), path);
+    }
+  }
+}
+
+TEST(Pack, StreamingStoresFillTheSameBuffers) {
+  for (const auto& facts : blocked_data::layout_facts) {
+    for (const DenseMatrix matrix : {blocked_data::row_major(48, 64),
+                                     blocked_data::column_major(64, 48),
+                                     DenseMatrix{33, 41, MatrixOrder::RowMajor, 45}}) {
+      expect_streaming_fills_the_same<std::int8_t>(facts.layout, matrix);
+      expect_streaming_fills_the_same<std::uint16_t>(facts.layout, matrix);
+      expect_streaming_fills_the_same<float>(facts.layout, matrix);
+      expect_streaming_fills_the_same<double>(facts.layout, matrix);
+    }
   }
 }
 
