@@ -355,6 +355,12 @@ struct Walk {
   }
 };
 
+// A walk that writes each packed line in two halves, 8 matrix lines at a
+// time (see tile_lines), takes both halves of this many strips or 16-row
+// tiles before moving on, so that the lines half written are still in the
+// first-level cache when their second half comes.
+inline constexpr std::size_t near_units = 8;
+
 constexpr std::size_t left_of(std::size_t end, std::size_t start, std::size_t most) {
   return start >= end ? 0 : (end - start < most ? end - start : most);
 }
@@ -441,55 +447,55 @@ void walk_a_row_major(const Walk<E>& walk) {
   // within the first-level translation buffer.
   constexpr std::size_t band_panels = 16;
   for (std::size_t band = 0; band < whole_panels; band += band_panels) {
-  const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
-  for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
-    const std::size_t rows = left_of(walk.rows, first, walk.tile_rows);
-    for (std::size_t panel = band; panel < band_end; panel += together) {
-      E* const matrix_run = walk.row_major_at(first, panel * m);
-      E* const packed_line = walk.packed + panel * panel_elements + first * m;
-      if (together > 1 && rows == tile_rows_most) {
-        // The tile's part of each panel gathered in the first-level cache
-        // first, so that each panel is written by whole lines.
-        E staged[together][tile_rows_most * m];
-        for (std::size_t row = 0; row < tile_rows_most; ++row) {
+    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
+    for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+      const std::size_t rows = left_of(walk.rows, first, walk.tile_rows);
+      for (std::size_t panel = band; panel < band_end; panel += together) {
+        E* const matrix_run = walk.row_major_at(first, panel * m);
+        E* const packed_line = walk.packed + panel * panel_elements + first * m;
+        if (together > 1 && rows == tile_rows_most) {
+          // The tile's part of each panel gathered in the first-level cache
+          // first, so that each panel is written by whole lines.
+          E staged[together][tile_rows_most * m];
+          for (std::size_t row = 0; row < tile_rows_most; ++row) {
+#pragma GCC unroll 8
+            for (std::size_t part = 0; part < together; ++part) {
+              if constexpr (packing) {
+                std::memcpy(staged[part] + row * m, matrix_run + row * walk.leading + part * m,
+                            sizeof(V));
+              } else {
+                std::memcpy(staged[part] + row * m, packed_line + part * panel_elements + row * m,
+                            sizeof(V));
+              }
+            }
+          }
+          for (std::size_t part = 0; part < together; ++part) {
+            for (std::size_t row = 0; row < tile_rows_most; ++row) {
+              if constexpr (packing) {
+                store<streaming>(packed_line + part * panel_elements + row * m,
+                                 load<V>(staged[part] + row * m));
+              } else {
+                store<streaming>(matrix_run + row * walk.leading + part * m,
+                                 load<V>(staged[part] + row * m));
+              }
+            }
+          }
+          continue;
+        }
+        for (std::size_t row = 0; row < rows; ++row) {
 #pragma GCC unroll 8
           for (std::size_t part = 0; part < together; ++part) {
             if constexpr (packing) {
-              std::memcpy(staged[part] + row * m, matrix_run + row * walk.leading + part * m,
-                          sizeof(V));
-            } else {
-              std::memcpy(staged[part] + row * m, packed_line + part * panel_elements + row * m,
-                          sizeof(V));
-            }
-          }
-        }
-        for (std::size_t part = 0; part < together; ++part) {
-          for (std::size_t row = 0; row < tile_rows_most; ++row) {
-            if constexpr (packing) {
               store<streaming>(packed_line + part * panel_elements + row * m,
-                               load<V>(staged[part] + row * m));
+                               load<V>(matrix_run + row * walk.leading + part * m));
             } else {
               store<streaming>(matrix_run + row * walk.leading + part * m,
-                               load<V>(staged[part] + row * m));
+                               load<V>(packed_line + part * panel_elements + row * m));
             }
-          }
-        }
-        continue;
-      }
-      for (std::size_t row = 0; row < rows; ++row) {
-#pragma GCC unroll 8
-        for (std::size_t part = 0; part < together; ++part) {
-          if constexpr (packing) {
-            store<streaming>(packed_line + part * panel_elements + row * m,
-                             load<V>(matrix_run + row * walk.leading + part * m));
-          } else {
-            store<streaming>(matrix_run + row * walk.leading + part * m,
-                             load<V>(packed_line + part * panel_elements + row * m));
           }
         }
       }
     }
-  }
   }
   for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
     const std::size_t rows = left_of(walk.rows, first, walk.tile_rows);
@@ -510,20 +516,23 @@ void walk_a_column_major(const Walk<E>& walk) {
   const std::size_t panels = walk.padded_columns / m;
   constexpr std::size_t part = m < 8 ? m : 8;
   for (std::size_t panel = 0; panel < panels; ++panel) {
-    for (std::size_t across = 0; across < m; across += part) {
-      E* const packed = walk.packed + panel * walk.rows * m + across;
-      const std::size_t columns = left_of(walk.columns, panel * m + across, part);
-      for (std::size_t first = 0; first < walk.rows; first += 16) {
-        const std::size_t rows = left_of(walk.rows, first, 16);
-        E* const start = walk.column_major_at(first, panel * m + across);
-        if (rows == 16 && columns == part) {
-          transpose_whole<E, part, 16, packing, streaming>(
-              [&](std::size_t i) { return start + i * walk.leading; },
-              [&](std::size_t j) { return packed + (first + j) * m; });
-        } else {
-          transpose_cut<E, part, 16, packing>(
-              [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
-              rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
+    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
+      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
+      for (std::size_t across = 0; across < m; across += part) {
+        E* const packed = walk.packed + panel * walk.rows * m + across;
+        const std::size_t columns = left_of(walk.columns, panel * m + across, part);
+        for (std::size_t first = near; first < near_end; first += 16) {
+          const std::size_t rows = left_of(walk.rows, first, 16);
+          E* const start = walk.column_major_at(first, panel * m + across);
+          if (rows == 16 && columns == part) {
+            transpose_whole<E, part, 16, packing, streaming>(
+                [&](std::size_t i) { return start + i * walk.leading; },
+                [&](std::size_t j) { return packed + (first + j) * m; });
+          } else {
+            transpose_cut<E, part, 16, packing>(
+                [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
+                rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
+          }
         }
       }
     }
@@ -539,20 +548,23 @@ void walk_b_row_major(const Walk<E>& walk) {
   const std::size_t groups = walk.padded_rows / h;
   const std::size_t strips = walk.padded_columns / 16;
   for (std::size_t group = 0; group < groups; ++group) {
-    for (std::size_t down = 0; down < h; down += 8) {
-      const std::size_t rows = left_of(walk.rows, group * h + down, 8);
-      for (std::size_t strip = 0; strip < strips; ++strip) {
-        E* const block = walk.packed + (strip * groups + group) * 16 * h + down;
-        E* const start = walk.row_major_at(group * h + down, strip * 16);
-        const std::size_t columns = left_of(walk.columns, strip * 16, 16);
-        const auto channel = [&](std::size_t j) { return block + placement[j] * h; };
-        if (rows == 8 && columns == 16) {
-          transpose_whole<E, 8, 16, packing, streaming>(
-              [&](std::size_t i) { return start + i * walk.leading; }, channel);
-        } else {
-          transpose_cut<E, 8, 16, packing>(
-              [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
-              columns, channel);
+    for (std::size_t near = 0; near < strips; near += near_units) {
+      const std::size_t near_end = near + left_of(strips, near, near_units);
+      for (std::size_t down = 0; down < h; down += 8) {
+        const std::size_t rows = left_of(walk.rows, group * h + down, 8);
+        for (std::size_t strip = near; strip < near_end; ++strip) {
+          E* const block = walk.packed + (strip * groups + group) * 16 * h + down;
+          E* const start = walk.row_major_at(group * h + down, strip * 16);
+          const std::size_t columns = left_of(walk.columns, strip * 16, 16);
+          const auto channel = [&](std::size_t j) { return block + placement[j] * h; };
+          if (rows == 8 && columns == 16) {
+            transpose_whole<E, 8, 16, packing, streaming>(
+                [&](std::size_t i) { return start + i * walk.leading; }, channel);
+          } else {
+            transpose_cut<E, 8, 16, packing>(
+                [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
+                columns, channel);
+          }
         }
       }
     }
@@ -628,28 +640,32 @@ void walk_c_column_major(const Walk<E>& walk) {
   for (std::size_t panel = 0; panel < panels; ++panel) {
     const std::size_t columns = left_of(walk.columns, panel * 16, 16);
     E* const start_column = walk.column_major_at(0, panel * 16);
-    for (std::size_t across = 0; across < 16; across += 8) {
-      E* const packed = walk.packed + panel * walk.rows * 16 + across;
-      bool present = true;
-      for (std::size_t i = 0; i < 8; ++i) {
-        present = present && permuted_column(static_cast<std::uint16_t>(across + i)) < columns;
-      }
-      for (std::size_t first = 0; first < walk.rows; first += 16) {
-        const std::size_t rows = left_of(walk.rows, first, 16);
-        const auto column_of = [&](std::size_t i) {
-          return std::size_t{permuted_column(static_cast<std::uint16_t>(across + i))};
-        };
-        if (rows == 16 && present) {
-          transpose_whole<E, 8, 16, packing, streaming>(
-              [&](std::size_t i) { return start_column + column_of(i) * walk.leading + first; },
-              [&](std::size_t j) { return packed + (first + j) * 16; });
-        } else {
-          transpose_cut<E, 8, 16, packing>(
-              [&](std::size_t i) {
-                return column_of(i) < columns ? start_column + column_of(i) * walk.leading + first
-                                              : nullptr;
-              },
-              rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * 16 : nullptr; });
+    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
+      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
+      for (std::size_t across = 0; across < 16; across += 8) {
+        E* const packed = walk.packed + panel * walk.rows * 16 + across;
+        bool present = true;
+        for (std::size_t i = 0; i < 8; ++i) {
+          present = present && permuted_column(static_cast<std::uint16_t>(across + i)) < columns;
+        }
+        for (std::size_t first = near; first < near_end; first += 16) {
+          const std::size_t rows = left_of(walk.rows, first, 16);
+          const auto column_of = [&](std::size_t i) {
+            return std::size_t{permuted_column(static_cast<std::uint16_t>(across + i))};
+          };
+          if (rows == 16 && present) {
+            transpose_whole<E, 8, 16, packing, streaming>(
+                [&](std::size_t i) { return start_column + column_of(i) * walk.leading + first; },
+                [&](std::size_t j) { return packed + (first + j) * 16; });
+          } else {
+            transpose_cut<E, 8, 16, packing>(
+                [&](std::size_t i) {
+                  return column_of(i) < columns ? start_column + column_of(i) * walk.leading + first
+                                                : nullptr;
+                },
+                rows,
+                [&](std::size_t j) { return j < rows ? packed + (first + j) * 16 : nullptr; });
+          }
         }
       }
     }
