@@ -296,13 +296,17 @@ inline constexpr auto placement = [] {
   return table;
 }();
 
+// Position q of one or more 16-column groups side by side, permuted within
+// its group.
+constexpr int permuted_position(int position, bool packing) {
+  const int group = position / 16 * 16;
+  const auto within = static_cast<std::uint16_t>(position % 16);
+  return group + (packing ? permuted_column(within) : placed_at(within));
+}
+
 template <bool packing, class V, int... position>
 [[gnu::always_inline]] inline V permute(const V& line, std::integer_sequence<int, position...>) {
-  if constexpr (packing) {
-    return __builtin_shufflevector(line, line, permuted_column(position)...);
-  } else {
-    return __builtin_shufflevector(line, line, placed_at(position)...);
-  }
+  return __builtin_shufflevector(line, line, permuted_position(position, packing)...);
 }
 
 // One row of a C panel, its 16 columns in permuted order.
@@ -616,16 +620,61 @@ void walk_b_column_major(const Walk<E>& walk) {
   }
 }
 
-// C layouts: panels 16 columns wide, row after row, columns permuted.
+// The `part`-th group of 16 elements of a wider vector.
+template <std::size_t part, class Group, class V, int... position>
+[[gnu::always_inline]] inline Group group_of(const V& line,
+                                             std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(line, line, static_cast<int>(part * 16) + position...);
+}
+
+// C layouts: panels 16 columns wide, row after row, columns permuted. A
+// row is read 64 bytes at a time when its 16-column groups are narrower,
+// and permuted in one vector, lane by lane; panels go by bands as in the A
+// layouts.
 template <class E, bool packing, bool streaming>
 void walk_c_row_major(const Walk<E>& walk) {
+  constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  using Group = Vector<E, 16>;
+  using Wide = Vector<E, 16 * together>;
+  constexpr auto positions = std::make_integer_sequence<int, static_cast<int>(16 * together)>{};
   const std::size_t panels = walk.padded_columns / 16;
-  constexpr std::size_t tile_rows = 8;
-  for (std::size_t first = 0; first < walk.rows; first += tile_rows) {
-    const std::size_t last = first + left_of(walk.rows, first, tile_rows);
-    for (std::size_t panel = 0; panel < panels; ++panel) {
+  const std::size_t whole_panels = walk.columns / 16 / together * together;
+  const std::size_t panel_elements = walk.rows * 16;
+  constexpr std::size_t band_panels = 16;
+  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
+    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
+    for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+      const std::size_t last = first + left_of(walk.rows, first, walk.tile_rows);
+      for (std::size_t panel = band; panel < band_end; panel += together) {
+        E* const packed = walk.packed + panel * panel_elements;
+        for (std::size_t row = first; row < last; ++row) {
+          E* const run = walk.row_major_at(row, panel * 16);
+          if constexpr (packing) {
+            const Wide line = permute<true>(load<Wide>(run), positions);
+            [&]<std::size_t... part>(std::index_sequence<part...>) {
+              (store<streaming>(packed + part * panel_elements + row * 16,
+                                group_of<part, Group>(line, std::make_integer_sequence<int, 16>{})),
+               ...);
+            }(std::make_index_sequence<together>{});
+          } else {
+            constexpr std::size_t lanes = sizeof(Wide) / 16;
+            const E* pieces[lanes];
+#pragma GCC unroll 4
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+              const std::size_t element = lane * lane_elements<E>;
+              pieces[lane] = packed + element / 16 * panel_elements + row * 16 + element % 16;
+            }
+            store<streaming>(run, permute<false>(gathered<E, lanes>(pieces), positions));
+          }
+        }
+      }
+    }
+  }
+  for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+    const std::size_t last = first + left_of(walk.rows, first, walk.tile_rows);
+    for (std::size_t panel = whole_panels; panel < panels; ++panel) {
       const std::size_t valid = left_of(walk.columns, panel * 16, 16);
-      E* const packed = walk.packed + panel * walk.rows * 16;
+      E* const packed = walk.packed + panel * panel_elements;
       for (std::size_t row = first; row < last; ++row) {
         permute_line<E, packing, streaming>(walk.row_major_at(row, panel * 16), valid,
                                             packed + row * 16);
