@@ -457,6 +457,23 @@ void walk_a_row_major(const Walk<E>& walk) {
       for (std::size_t panel = band; panel < band_end; panel += together) {
         E* const matrix_run = walk.row_major_at(first, panel * m);
         E* const packed_line = walk.packed + panel * panel_elements + first * m;
+        if (sizeof(V) == 8 && rows == tile_rows_most) {
+          // Units of 8 bytes: eight rows by eight panels is an 8 x 8
+          // transpose of 64-bit elements.
+          using Unit = std::uint64_t;
+          const auto row_units = [&](std::size_t i) {
+            return reinterpret_cast<Unit*>(matrix_run + i * walk.leading);
+          };
+          const auto panel_units = [&](std::size_t j) {
+            return reinterpret_cast<Unit*>(packed_line + j * panel_elements);
+          };
+          if constexpr (packing) {
+            transpose_square<Unit, 8, streaming>(row_units, panel_units);
+          } else {
+            transpose_square<Unit, 8, streaming>(panel_units, row_units);
+          }
+          continue;
+        }
         if (together > 1 && rows == tile_rows_most) {
           // The tile's part of each panel gathered in the first-level cache
           // first, so that each panel is written by whole lines.
