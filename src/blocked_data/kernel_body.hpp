@@ -420,23 +420,6 @@ void transpose_cut(const Matrix& matrix, std::size_t valid, const Packed& packed
   }
 }
 
-// Whole lines from `count` runs `stride` apart in the matrix to `count`
-// packed lines one after another, or back.
-template <class E, std::size_t length, bool packing, bool streaming>
-[[gnu::always_inline]] inline void copy_lines(E* matrix_run, std::size_t stride, E* packed_line,
-                                              std::size_t count) {
-  using V = Vector<E, length>;
-  for (std::size_t line = 0; line < count; ++line) {
-    if constexpr (packing) {
-      store<streaming>(packed_line, load<V>(matrix_run));
-    } else {
-      store<streaming>(matrix_run, load<V>(packed_line));
-    }
-    matrix_run += stride;
-    packed_line += length;
-  }
-}
-
 // A layouts: panels `m` columns wide, row after row. A row is read a
 // 64-byte line at a time, into as many panels as the line holds.
 template <class E, std::size_t m, bool packing, bool streaming>
