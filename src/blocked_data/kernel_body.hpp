@@ -147,15 +147,15 @@ template <std::size_t lane, class V, std::size_t count>
 [[gnu::always_inline]] inline void transpose_in_lanes(V (&lines)[count]) {
   constexpr auto positions =
       std::make_integer_sequence<int, static_cast<int>(sizeof(V) / sizeof(lines[0][0]))>{};
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (std::size_t round = 1; round < lane; round *= 2) {
     V next[lane];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < lane / 2; ++i) {
       next[2 * i] = interleave<false, lane>(lines[i], lines[i + lane / 2], positions);
       next[2 * i + 1] = interleave<true, lane>(lines[i], lines[i + lane / 2], positions);
     }
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < lane; ++i) lines[i] = next[i];
   }
 }
@@ -193,36 +193,26 @@ template <class E, std::size_t N, bool streaming, class In, class Out>
   constexpr std::size_t k = lane_elements<E>;
   if constexpr (N <= k) {
     V lines[N];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < N; ++i) lines[i] = load<V>(in(i));
-    constexpr auto positions = std::make_integer_sequence<int, static_cast<int>(N)>{};
-    #pragma GCC unroll 16
-    for (std::size_t round = 1; round < N; round *= 2) {
-      V next[N];
-      #pragma GCC unroll 16
-      for (std::size_t i = 0; i < N / 2; ++i) {
-        next[2 * i] = interleave<false, N>(lines[i], lines[i + N / 2], positions);
-        next[2 * i + 1] = interleave<true, N>(lines[i], lines[i + N / 2], positions);
-      }
-      #pragma GCC unroll 16
-      for (std::size_t i = 0; i < N; ++i) lines[i] = next[i];
-    }
-    #pragma GCC unroll 16
+    // The whole vector is one lane.
+    transpose_in_lanes<N>(lines);
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < N; ++i) store<streaming>(out(i), lines[i]);
   } else {
     constexpr std::size_t lanes = N / k;
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (std::size_t group = 0; group < lanes; ++group) {
       V lines[k];
-      #pragma GCC unroll 16
+#pragma GCC unroll 16
       for (std::size_t i = 0; i < k; ++i) {
         const E* from[lanes];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (std::size_t l = 0; l < lanes; ++l) from[l] = in(i + l * k) + group * k;
         lines[i] = gathered<E, lanes>(from);
       }
       transpose_in_lanes<k>(lines);
-      #pragma GCC unroll 16
+#pragma GCC unroll 16
       for (std::size_t j = 0; j < k; ++j) store<streaming>(out(group * k + j), lines[j]);
     }
   }
@@ -381,9 +371,9 @@ template <class E, std::size_t a, std::size_t b, bool packing, bool streaming, c
           class Packed>
 [[gnu::always_inline]] inline void transpose_whole(const Matrix& matrix, const Packed& packed) {
   constexpr std::size_t n = unit_tile<E, a, b>;
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (std::size_t across = 0; across < a; across += n) {
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (std::size_t down = 0; down < b; down += n) {
       const auto matrix_tile = [&](std::size_t i) { return matrix(across + i) + down; };
       const auto packed_tile = [&](std::size_t j) { return packed(down + j) + across; };
