@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_tool/pack_round_trip.hpp"
 #include "layout_tool/svg_drawing.hpp"
 #include "layout_tool/text_views.hpp"
 #include "layout_tool/tool_command_line.hpp"
@@ -80,6 +81,12 @@ int run(const layout_tool::ToolCommand& command, const std::string& program) {
         const auto verdict = layout_tool::verify(layout_tool::map_buffer(shape));
         output += verdict.text;
         if (!verdict.bijection) status = failure_status;
+      }
+      // A shape given on the command line is packed and unpacked too.
+      if (command.shapes_given) {
+        const auto trip = layout_tool::pack_round_trip(command.shapes.front());
+        output += trip.text;
+        if (!trip.held) status = failure_status;
       }
       break;
     case Kind::Shapes: {

@@ -136,6 +136,7 @@ Parsed<ToolCommand> parse_tool_command(const std::vector<std::string>& arguments
   const auto shape = shape_argument(words);
   if (!shape) return usage_error(shape.error());
   command.shapes.push_back(*shape);
+  command.shapes_given = true;
   return command;
 }
 
@@ -155,8 +156,9 @@ std::string tool_usage(const std::string& program) {
          "                    writes it to standard output\n"
          "    verify [LAYOUT ROWS COLUMNS]\n"
          "                    whether the layout is a bijection onto the matrix, and\n"
-         "                    where not, why; without arguments, the self-check's six\n"
-         "                    shapes. Status 0 when all are, 1 when one is not\n"
+         "                    where not, why, and whether pack and unpack agree with\n"
+         "                    the mapping on it; without arguments, the self-check's\n"
+         "                    six shapes. Status 0 when all hold, 1 when one does not\n"
          "    shapes [LAYOUT] [--rounds N]\n"
          "                    how many of the shapes a 16-bit index can address the\n"
          "                    layout stores one-to-one, and the rule that says which,\n"

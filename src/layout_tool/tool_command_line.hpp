@@ -18,6 +18,7 @@ struct ToolCommand {
   enum class Kind { Help, Show, Draw, Verify, Shapes };
   Kind kind = Kind::Help;
   std::vector<Shape> shapes;  // one, or for verify without arguments the default ones
+  bool shapes_given = false;  // the shape came from the command line
   std::vector<blocked_data::BlockLayout> layouts;  // shapes: the one named, or all six
   std::uint64_t rounds = 1;   // shapes: how many times the layouts are proven over
   bool by_index = false;      // show: the buffer in order instead of the grid

@@ -87,8 +87,9 @@ TEST_F(LayoutTool, VerifiesTheSelfChecksShapesAndShowsGridsAndIndexLists) {
 
   // A B layout with fewer rows than its micro dimension divides by zero.
   const ChildResult broken = tool({"verify", "AmpB16x16", "8", "16"});
-  EXPECT_EQ(broken.out, "AmpB16x16, 8 rows x 16 columns: not a bijection: the mapping fails at "
-                        "index 0: attempt to divide by zero\n");
+  EXPECT_EQ(broken.out.substr(0, broken.out.find('\n') + 1),
+            "AmpB16x16, 8 rows x 16 columns: not a bijection: the mapping fails at "
+            "index 0: attempt to divide by zero\n");
   EXPECT_EQ(broken.err, "");
   EXPECT_EQ(broken.exit_status, 1);
 
@@ -105,6 +106,46 @@ TEST_F(LayoutTool, VerifiesTheSelfChecksShapesAndShowsGridsAndIndexLists) {
       << wide.out;
   const ChildResult listed = tool({"show", "AmpC16", "1", "16", "--by-index"});
   EXPECT_NE(listed.out.find(" 0: (0, 0) (0, 1) (0, 8) (0, 9) (0, 2)"), std::string::npos);
+}
+
+// A shape given to verify is packed and unpacked too, on the path the
+// environment names, and held to the mapping; one that the mapping refuses
+// is still packed, on the padded rows the mapping takes.
+TEST_F(LayoutTool, VerifyPacksTheShapeItIsGivenAndBack) {
+  const auto verify_on = [](const std::string& path, std::vector<std::string> shape) {
+    shape.insert(shape.begin(), "verify");
+    return run_child(layout_tool_program, {.arguments = std::move(shape),
+                                           .environment = {{"TOV_LAYOUT_PATH", path}},
+                                           .argument0 = "tov-layout"});
+  };
+  const ChildResult portable = verify_on("portable", {"AmpC16F16", "1", "17"});
+  EXPECT_EQ(portable.out,
+            "AmpC16F16, 1 row x 17 columns: a bijection, 17 indices onto 17 elements\n"
+            "AmpC16F16, 1 row x 17 columns: packs into 32 elements as block_coordinates says "
+            "and back, from either order, on the portable path\n");
+  EXPECT_EQ(portable.exit_status, 0);
+
+  const ChildResult refused = verify_on("portable", {"AmpB16x16", "8", "16"});
+  EXPECT_NE(refused.out.find("\nAmpB16x16, 8 rows x 16 columns: packs into 256 elements as "
+                             "block_coordinates says and back, from either order, on the "
+                             "portable path\n"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(refused.exit_status, 1);
+
+  const ChildResult beyond = verify_on("", {"AmpA16", "4096", "16"});
+  EXPECT_NE(beyond.out.find(": packs into 65536 elements and back, from either order, on the "),
+            std::string::npos)
+      << beyond.out;
+  EXPECT_NE(beyond.out.find(" path (beyond the mapping's guards: not compared)\n"),
+            std::string::npos);
+
+  const ChildResult unknown = verify_on("sse9", {"AmpA8", "1", "8"});
+  EXPECT_EQ(unknown.out,
+            "AmpA8, 1 row x 8 columns: a bijection, 8 indices onto 8 elements\n"
+            "AmpA8, 1 row x 8 columns: pack fails: TOV_LAYOUT_PATH names no path: portable, "
+            "avx2 or avx512\n");
+  EXPECT_EQ(unknown.exit_status, 1);
 }
 
 TEST_F(LayoutTool, DrawsWellFormedSvgWholeOrNotAtAll) {

@@ -3,7 +3,10 @@
 # warnings as errors, and runs it: every check must pass.
 #
 #   cmake -D BUILD_DIR=... -D WORK_DIR=... -D SOURCE=... -DCOMPILERS=g++,clang++
-#         -D PKG_CONFIG=... -D EXPECTED=... -P InstalledPackageTest.cmake
+#         -D PKG_CONFIG=... -D EXPECTED=... [-D PACKAGE=tov_blocked_data]
+#         -P InstalledPackageTest.cmake
+# PACKAGE is the pkg-config package the program builds on: tov_runner unless
+# given.
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
@@ -12,16 +15,19 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "installing ${BUILD_DIR} into ${prefix} failed: ${status}")
 endif()
 
-file(GLOB_RECURSE pc_files "${prefix}/tov_runner.pc")
+if(NOT PACKAGE)
+  set(PACKAGE tov_runner)
+endif()
+file(GLOB_RECURSE pc_files "${prefix}/${PACKAGE}.pc")
 if(NOT pc_files)
-  message(FATAL_ERROR "no tov_runner.pc was installed under ${prefix}")
+  message(FATAL_ERROR "no ${PACKAGE}.pc was installed under ${prefix}")
 endif()
 get_filename_component(pc_dir "${pc_files}" DIRECTORY)
 set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
-execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs tov_runner
+execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ${PACKAGE}
                 OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "pkg-config does not know tov_runner")
+  message(FATAL_ERROR "pkg-config does not know ${PACKAGE}")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 

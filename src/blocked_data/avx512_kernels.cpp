@@ -1,0 +1,10 @@
+// The avx512 path: the kernels built for its instruction set (see
+// CMakeLists.txt for the flags).
+#include "blocked_data/kernel_body.hpp"
+
+namespace blocked_data::kernels {
+
+void pack_avx512(const PackJob& job) { run<true>(job); }
+void unpack_avx512(const PackJob& job) { run<false>(job); }
+
+}  // namespace blocked_data::kernels

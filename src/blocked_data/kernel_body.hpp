@@ -1,0 +1,775 @@
+#pragma once
+
+// The pack and unpack kernels of every path, written once with the
+// compilers' vector extensions and built by each path's source for its own
+// instruction set. Everything here has internal linkage: a function built
+// for AVX-512 in one source must never be the copy the linker keeps for
+// another path.
+//
+// Each layout moves whole lines: a run of elements contiguous in the packed
+// buffer is either contiguous in the matrix too (copied, or for the C
+// layouts permuted by pairs) or one element of each of several matrix lines
+// (transposed in registers, a tile of 8 or 16 lines at a time). Rows are
+// tiled across all panels or blocks for a row-major matrix, and panels or
+// column groups taken one after another for a column-major one, so that the
+// matrix is walked in its own order and no panel is walked down the rows at
+// the stride of a row.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "blocked_data/layout_facts.hpp"
+#include "blocked_data/pack_job.hpp"
+
+// The vectors here pass between functions that are always inlined and have
+// internal linkage: no call crosses the ABI the warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace blocked_data::kernels {
+namespace {
+
+template <class E, std::size_t N>
+struct VectorOf {
+  typedef E type __attribute__((vector_size(sizeof(E) * N)));
+};
+template <class E, std::size_t N>
+using Vector = typename VectorOf<E, N>::type;
+
+// The widest vector this source is built for, in 16-byte lanes.
+#if defined(__AVX512F__)
+inline constexpr std::size_t widest_lanes = 4;
+#elif defined(__AVX2__)
+inline constexpr std::size_t widest_lanes = 2;
+#else
+inline constexpr std::size_t widest_lanes = 1;
+#endif
+
+// The elements of E in one 16-byte lane.
+template <class E>
+inline constexpr std::size_t lane_elements = 16 / sizeof(E);
+
+// The widest square tile transposed in registers: as many lines as the
+// widest vector holds elements, at most 8 of more than a lane, so that no
+// more than 8 lines of the matrix are in use at once. Lines a row's or a
+// column's stride apart, often a multiple of 4 KiB, share one set of the
+// first-level cache, and more of them than it has ways evict each other
+// before they are used up.
+template <class E>
+inline constexpr std::size_t tile_lines =
+    lane_elements<E> * widest_lanes < 8 ? lane_elements<E> * widest_lanes
+                                        : (lane_elements<E> > 8 ? lane_elements<E> : 8);
+
+// Stores that bypass the caches, on the widest aligned unit the
+// instruction set has; an unaligned line is stored normally.
+template <class Unit>
+[[gnu::always_inline]] inline void stream_unit(void* to, const void* from) {
+  Unit unit;
+  std::memcpy(&unit, from, sizeof unit);
+  if constexpr (sizeof(Unit) == 64) {
+#if defined(__AVX512F__)
+    _mm512_stream_si512(static_cast<Unit*>(to), unit);
+#endif
+  } else if constexpr (sizeof(Unit) == 32) {
+#if defined(__AVX__)
+    _mm256_stream_si256(static_cast<Unit*>(to), unit);
+#endif
+  } else {
+    _mm_stream_si128(static_cast<Unit*>(to), unit);
+  }
+}
+
+template <class Unit, std::size_t bytes>
+[[gnu::always_inline]] inline bool streamed_by(void* to, const void* data) {
+  if constexpr (bytes % sizeof(Unit) != 0) {
+    return false;
+  } else {
+    if (reinterpret_cast<std::uintptr_t>(to) % sizeof(Unit) != 0) return false;
+    for (std::size_t offset = 0; offset < bytes; offset += sizeof(Unit)) {
+      stream_unit<Unit>(static_cast<char*>(to) + offset,
+                        static_cast<const char*>(data) + offset);
+    }
+    return true;
+  }
+}
+
+template <std::size_t bytes>
+[[gnu::always_inline]] inline void stream_bytes(void* to, const void* data) {
+#if defined(__AVX512F__)
+  if (streamed_by<__m512i, bytes>(to, data)) return;
+#endif
+#if defined(__AVX__)
+  if (streamed_by<__m256i, bytes>(to, data)) return;
+#endif
+  if (streamed_by<__m128i, bytes>(to, data)) return;
+  std::memcpy(to, data, bytes);
+}
+
+template <bool streaming, class V>
+[[gnu::always_inline]] inline void store(void* to, const V& value) {
+  if constexpr (streaming) {
+    stream_bytes<sizeof(V)>(to, &value);
+  } else {
+    std::memcpy(to, &value, sizeof(V));
+  }
+}
+
+template <class V>
+[[gnu::always_inline]] inline V load(const void* from) {
+  V value;
+  std::memcpy(&value, from, sizeof(V));
+  return value;
+}
+
+// Position q of the interleaving, within each `lane`-element lane, of the
+// first (or last) halves of two vectors' lanes: a0 b0 a1 b1 ... per lane,
+// one unpack instruction on x86.
+constexpr int interleaved(std::size_t lane, std::size_t total, int position, bool high) {
+  const auto width = static_cast<int>(lane);
+  const int start = position / width * width;
+  const int within = position % width;
+  return start + within / 2 + (high ? width / 2 : 0) + (within % 2) * static_cast<int>(total);
+}
+
+template <bool high, std::size_t lane, class V, int... position>
+[[gnu::always_inline]] inline V interleave(const V& left, const V& right,
+                                           std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(
+      left, right, interleaved(lane, sizeof...(position), position, high)...);
+}
+
+// log2(lane) rounds that interleave line i with line i + lane/2 transpose
+// each lane's `lane` x `lane` tile of the `lane` lines.
+template <std::size_t lane, class V, std::size_t count>
+[[gnu::always_inline]] inline void transpose_in_lanes(V (&lines)[count]) {
+  constexpr auto positions =
+      std::make_integer_sequence<int, static_cast<int>(sizeof(V) / sizeof(lines[0][0]))>{};
+#pragma GCC unroll 16
+  for (std::size_t round = 1; round < lane; round *= 2) {
+    V next[lane];
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < lane / 2; ++i) {
+      next[2 * i] = interleave<false, lane>(lines[i], lines[i + lane / 2], positions);
+      next[2 * i + 1] = interleave<true, lane>(lines[i], lines[i + lane / 2], positions);
+    }
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < lane; ++i) lines[i] = next[i];
+  }
+}
+
+template <class V, class Half, int... position>
+[[gnu::always_inline]] inline V joined(const Half& low, const Half& high,
+                                       std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(low, high, position...);
+}
+
+// `lanes` 16-byte pieces, one from each address, as one vector: loads and
+// inserts from memory, no shuffle.
+template <class E, std::size_t lanes>
+[[gnu::always_inline]] inline Vector<E, lane_elements<E> * lanes> gathered(const E* const* from) {
+  if constexpr (lanes == 1) {
+    return load<Vector<E, lane_elements<E>>>(from[0]);
+  } else {
+    constexpr std::size_t half = lane_elements<E> * lanes / 2;
+    return joined<Vector<E, half * 2>>(
+        gathered<E, lanes / 2>(from), gathered<E, lanes / 2>(from + lanes / 2),
+        std::make_integer_sequence<int, static_cast<int>(half * 2)>{});
+  }
+}
+
+// An N x N tile: out[j][i] = in[i][j]. With k elements to a lane and
+// N = k x L, vector (g, i) holds in lane l the k elements from column g x k
+// of line i + l x k; transposing each lane's k x k tile leaves in vector
+// (g, j) column g x k + j whole, lines in order. Wider lines than a lane go
+// by interleaving whole vectors instead.
+// `in(i)` and `out(j)` give the lines' addresses: computed, they cost no
+// loads of a table.
+template <class E, std::size_t N, bool streaming, class In, class Out>
+[[gnu::always_inline]] inline void transpose_square(const In& in, const Out& out) {
+  using V = Vector<E, N>;
+  constexpr std::size_t k = lane_elements<E>;
+  if constexpr (N <= k) {
+    V lines[N];
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < N; ++i) lines[i] = load<V>(in(i));
+    // The whole vector is one lane.
+    transpose_in_lanes<N>(lines);
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < N; ++i) store<streaming>(out(i), lines[i]);
+  } else {
+    constexpr std::size_t lanes = N / k;
+#pragma GCC unroll 16
+    for (std::size_t group = 0; group < lanes; ++group) {
+      V lines[k];
+#pragma GCC unroll 16
+      for (std::size_t i = 0; i < k; ++i) {
+        const E* from[lanes];
+#pragma GCC unroll 16
+        for (std::size_t l = 0; l < lanes; ++l) from[l] = in(i + l * k) + group * k;
+        lines[i] = gathered<E, lanes>(from);
+      }
+      transpose_in_lanes<k>(lines);
+#pragma GCC unroll 16
+      for (std::size_t j = 0; j < k; ++j) store<streaming>(out(group * k + j), lines[j]);
+    }
+  }
+}
+
+// A tile with lines missing (nullptr) or cut short: read through a zeroed
+// copy, so that pack writes zero where the matrix has no element, and only
+// `out_elements` of each present output line are written.
+template <class E, std::size_t N>
+void transpose_edge(const E* const* in, std::size_t in_elements, E* const* out,
+                    std::size_t out_elements) {
+  E staged[N][N] = {};
+  E turned[N][N];
+  for (std::size_t i = 0; i < N; ++i) {
+    if (in[i] != nullptr && in_elements != 0) {
+      std::memcpy(staged[i], in[i], in_elements * sizeof(E));
+    }
+  }
+  transpose_square<E, N, false>([&](std::size_t i) -> const E* { return staged[i]; },
+                                [&](std::size_t j) { return turned[j]; });
+  for (std::size_t i = 0; i < N; ++i) {
+    if (out[i] != nullptr && out_elements != 0) {
+      std::memcpy(out[i], turned[i], out_elements * sizeof(E));
+    }
+  }
+}
+
+// Packing: a packed line of `length` elements from a matrix run of `valid`
+// (0 or nullptr: none), zero after it. Unpacking: the run back from the
+// line.
+template <class E, std::size_t length, bool packing, bool streaming>
+[[gnu::always_inline]] inline void copy_line(E* matrix_run, std::size_t valid, E* packed_line) {
+  using V = Vector<E, length>;
+  if constexpr (packing) {
+    if (matrix_run != nullptr && valid == length) {
+      store<streaming>(packed_line, load<V>(matrix_run));
+      return;
+    }
+    if (matrix_run == nullptr) valid = 0;
+    if (valid != 0) std::memcpy(packed_line, matrix_run, valid * sizeof(E));
+    std::memset(packed_line + valid, 0, (length - valid) * sizeof(E));
+  } else {
+    if (matrix_run == nullptr) return;
+    if (valid == length) {
+      store<streaming>(matrix_run, load<V>(packed_line));
+    } else {
+      std::memcpy(matrix_run, packed_line, valid * sizeof(E));
+    }
+  }
+}
+
+// The pair permutation of a 16-column group as shuffle indices: packed
+// position q holds column permuted_column(q), and column c sits at
+// position placed_at(c).
+constexpr int placed_at(std::size_t column) {
+  for (std::uint16_t position = 0; position < permuted_group_columns; ++position) {
+    if (permuted_column(position) == column) return position;
+  }
+  return -1;
+}
+
+// Where each column of a group is stored, as a table the walks index.
+inline constexpr auto placement = [] {
+  struct Table {
+    std::size_t at[16];
+    constexpr std::size_t operator[](std::size_t column) const { return at[column]; }
+  } table{};
+  for (std::size_t column = 0; column < 16; ++column) {
+    table.at[column] = static_cast<std::size_t>(placed_at(column));
+  }
+  return table;
+}();
+
+// Position q of one or more 16-column groups side by side, permuted within
+// its group.
+constexpr int permuted_position(int position, bool packing) {
+  const int group = position / 16 * 16;
+  const auto within = static_cast<std::uint16_t>(position % 16);
+  return group + (packing ? permuted_column(within) : placed_at(within));
+}
+
+template <bool packing, class V, int... position>
+[[gnu::always_inline]] inline V permute(const V& line, std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(line, line, permuted_position(position, packing)...);
+}
+
+// One row of a C panel, its 16 columns in permuted order.
+template <class E, bool packing, bool streaming>
+[[gnu::always_inline]] inline void permute_line(E* matrix_run, std::size_t valid,
+                                                E* packed_line) {
+  using V = Vector<E, 16>;
+  constexpr auto positions = std::make_integer_sequence<int, 16>{};
+  if constexpr (packing) {
+    V line;
+    if (valid == 16) {
+      line = load<V>(matrix_run);
+    } else {
+      E staged[16] = {};
+      std::memcpy(staged, matrix_run, valid * sizeof(E));
+      line = load<V>(staged);
+    }
+    store<streaming>(packed_line, permute<true>(line, positions));
+  } else {
+    const V line = permute<false>(load<V>(packed_line), positions);
+    if (valid == 16) {
+      store<streaming>(matrix_run, line);
+    } else {
+      std::memcpy(matrix_run, &line, valid * sizeof(E));
+    }
+  }
+}
+
+// What one job walks, in elements of E. The matrix side is reached through
+// a mutable pointer in both directions; packing never writes through it.
+template <class E>
+struct Walk {
+  E* matrix;
+  E* packed;
+  std::size_t rows;
+  std::size_t columns;
+  std::size_t leading;
+  std::size_t padded_rows;
+  std::size_t padded_columns;
+  // The rows a row-major matrix is walked by across all panels: few enough
+  // that the lines they read stay in the first-level cache, between panels,
+  // though their stride sends them all to one set.
+  std::size_t tile_rows;
+
+  E* row_major_at(std::size_t row, std::size_t column) const {
+    return matrix + row * leading + column;
+  }
+  E* column_major_at(std::size_t row, std::size_t column) const {
+    return matrix + column * leading + row;
+  }
+};
+
+// A walk that writes each packed line in two halves, 8 matrix lines at a
+// time (see tile_lines), takes both halves of this many strips or 16-row
+// tiles before moving on, so that the lines half written are still in the
+// first-level cache when their second half comes.
+inline constexpr std::size_t near_units = 8;
+
+constexpr std::size_t left_of(std::size_t end, std::size_t start, std::size_t most) {
+  return start >= end ? 0 : (end - start < most ? end - start : most);
+}
+
+// A matrix of `a` lines, each contributing `valid` elements from its start,
+// against `b` packed lines of `a` elements: packed[j][i] = matrix[i][j].
+// `matrix(i)` and `packed(j)` give the lines. Cut into square tiles of the
+// widest width E allows. Whole: every line is there and `valid` is b.
+template <class E, std::size_t a, std::size_t b>
+inline constexpr std::size_t unit_tile = a < b ? (a < tile_lines<E> ? a : tile_lines<E>)
+                                               : (b < tile_lines<E> ? b : tile_lines<E>);
+
+template <class E, std::size_t a, std::size_t b, bool packing, bool streaming, class Matrix,
+          class Packed>
+[[gnu::always_inline]] inline void transpose_whole(const Matrix& matrix, const Packed& packed) {
+  constexpr std::size_t n = unit_tile<E, a, b>;
+#pragma GCC unroll 16
+  for (std::size_t across = 0; across < a; across += n) {
+#pragma GCC unroll 16
+    for (std::size_t down = 0; down < b; down += n) {
+      const auto matrix_tile = [&](std::size_t i) { return matrix(across + i) + down; };
+      const auto packed_tile = [&](std::size_t j) { return packed(down + j) + across; };
+      if constexpr (packing) {
+        transpose_square<E, n, streaming>(matrix_tile, packed_tile);
+      } else {
+        transpose_square<E, n, streaming>(packed_tile, matrix_tile);
+      }
+    }
+  }
+}
+
+// The same at the matrix's edges: a line that is missing is nullptr.
+template <class E, std::size_t a, std::size_t b, bool packing, class Matrix, class Packed>
+void transpose_cut(const Matrix& matrix, std::size_t valid, const Packed& packed) {
+  constexpr std::size_t n = unit_tile<E, a, b>;
+  for (std::size_t across = 0; across < a; across += n) {
+    for (std::size_t down = 0; down < b; down += n) {
+      E* matrix_tile[n];
+      E* packed_tile[n];
+      for (std::size_t i = 0; i < n; ++i) {
+        E* const line = matrix(across + i);
+        matrix_tile[i] = line == nullptr ? nullptr : line + down;
+        E* const packed_line = packed(down + i);
+        packed_tile[i] = packed_line == nullptr ? nullptr : packed_line + across;
+      }
+      const std::size_t run = left_of(valid, down, n);
+      if constexpr (packing) {
+        transpose_edge<E, n>(matrix_tile, run, packed_tile, n);
+      } else {
+        transpose_edge<E, n>(packed_tile, n, matrix_tile, run);
+      }
+    }
+  }
+}
+
+// A layouts: panels `m` columns wide, row after row. A row is read a
+// 64-byte line at a time, into as many panels as the line holds.
+template <class E, std::size_t m, bool packing, bool streaming>
+void walk_a_row_major(const Walk<E>& walk) {
+  using V = Vector<E, m>;
+  constexpr std::size_t together = m * sizeof(E) < 64 ? 64 / (m * sizeof(E)) : 1;
+  const std::size_t panels = walk.padded_columns / m;
+  const std::size_t whole_panels = walk.columns / m / together * together;
+  const std::size_t panel_elements = walk.rows * m;
+  constexpr std::size_t tile_rows_most = 8;
+  // Bands of panels down all rows, so that the pages in use at once stay
+  // within the first-level translation buffer.
+  constexpr std::size_t band_panels = 16;
+  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
+    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
+    for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+      const std::size_t rows = left_of(walk.rows, first, walk.tile_rows);
+      for (std::size_t panel = band; panel < band_end; panel += together) {
+        E* const matrix_run = walk.row_major_at(first, panel * m);
+        E* const packed_line = walk.packed + panel * panel_elements + first * m;
+        if (sizeof(V) == 8 && rows == tile_rows_most) {
+          // Units of 8 bytes: eight rows by eight panels is an 8 x 8
+          // transpose of 64-bit elements.
+          using Unit = std::uint64_t;
+          const auto row_units = [&](std::size_t i) {
+            return reinterpret_cast<Unit*>(matrix_run + i * walk.leading);
+          };
+          const auto panel_units = [&](std::size_t j) {
+            return reinterpret_cast<Unit*>(packed_line + j * panel_elements);
+          };
+          if constexpr (packing) {
+            transpose_square<Unit, 8, streaming>(row_units, panel_units);
+          } else {
+            transpose_square<Unit, 8, streaming>(panel_units, row_units);
+          }
+          continue;
+        }
+        if (together > 1 && rows == tile_rows_most) {
+          // The tile's part of each panel gathered in the first-level cache
+          // first, so that each panel is written by whole lines.
+          E staged[together][tile_rows_most * m];
+          for (std::size_t row = 0; row < tile_rows_most; ++row) {
+#pragma GCC unroll 8
+            for (std::size_t part = 0; part < together; ++part) {
+              if constexpr (packing) {
+                std::memcpy(staged[part] + row * m, matrix_run + row * walk.leading + part * m,
+                            sizeof(V));
+              } else {
+                std::memcpy(staged[part] + row * m, packed_line + part * panel_elements + row * m,
+                            sizeof(V));
+              }
+            }
+          }
+          for (std::size_t part = 0; part < together; ++part) {
+            for (std::size_t row = 0; row < tile_rows_most; ++row) {
+              if constexpr (packing) {
+                store<streaming>(packed_line + part * panel_elements + row * m,
+                                 load<V>(staged[part] + row * m));
+              } else {
+                store<streaming>(matrix_run + row * walk.leading + part * m,
+                                 load<V>(staged[part] + row * m));
+              }
+            }
+          }
+          continue;
+        }
+        for (std::size_t row = 0; row < rows; ++row) {
+#pragma GCC unroll 8
+          for (std::size_t part = 0; part < together; ++part) {
+            if constexpr (packing) {
+              store<streaming>(packed_line + part * panel_elements + row * m,
+                               load<V>(matrix_run + row * walk.leading + part * m));
+            } else {
+              store<streaming>(matrix_run + row * walk.leading + part * m,
+                               load<V>(packed_line + part * panel_elements + row * m));
+            }
+          }
+        }
+      }
+    }
+  }
+  for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+    const std::size_t rows = left_of(walk.rows, first, walk.tile_rows);
+    for (std::size_t panel = whole_panels; panel < panels; ++panel) {
+      const std::size_t valid = left_of(walk.columns, panel * m, m);
+      for (std::size_t row = first; row < first + rows; ++row) {
+        copy_line<E, m, packing, streaming>(walk.row_major_at(row, panel * m), valid,
+                                            walk.packed + panel * panel_elements + row * m);
+      }
+    }
+  }
+}
+
+// A column-major matrix is walked by at most 8 of its columns at a time
+// (see tile_lines), down the whole panel.
+template <class E, std::size_t m, bool packing, bool streaming>
+void walk_a_column_major(const Walk<E>& walk) {
+  const std::size_t panels = walk.padded_columns / m;
+  constexpr std::size_t part = m < 8 ? m : 8;
+  for (std::size_t panel = 0; panel < panels; ++panel) {
+    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
+      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
+      for (std::size_t across = 0; across < m; across += part) {
+        E* const packed = walk.packed + panel * walk.rows * m + across;
+        const std::size_t columns = left_of(walk.columns, panel * m + across, part);
+        for (std::size_t first = near; first < near_end; first += 16) {
+          const std::size_t rows = left_of(walk.rows, first, 16);
+          E* const start = walk.column_major_at(first, panel * m + across);
+          if (rows == 16 && columns == part) {
+            transpose_whole<E, part, 16, packing, streaming>(
+                [&](std::size_t i) { return start + i * walk.leading; },
+                [&](std::size_t j) { return packed + (first + j) * m; });
+          } else {
+            transpose_cut<E, part, 16, packing>(
+                [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
+                rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
+          }
+        }
+      }
+    }
+  }
+}
+
+// B layouts: blocks of `h` rows x 16 columns, each column a load channel of
+// h consecutive rows, the blocks down a 16-column strip first.
+// A row-major matrix is walked by at most 8 of its rows at a time across
+// all strips (see tile_lines).
+template <class E, std::size_t h, bool packing, bool streaming>
+void walk_b_row_major(const Walk<E>& walk) {
+  const std::size_t groups = walk.padded_rows / h;
+  const std::size_t strips = walk.padded_columns / 16;
+  for (std::size_t group = 0; group < groups; ++group) {
+    for (std::size_t near = 0; near < strips; near += near_units) {
+      const std::size_t near_end = near + left_of(strips, near, near_units);
+      for (std::size_t down = 0; down < h; down += 8) {
+        const std::size_t rows = left_of(walk.rows, group * h + down, 8);
+        for (std::size_t strip = near; strip < near_end; ++strip) {
+          E* const block = walk.packed + (strip * groups + group) * 16 * h + down;
+          E* const start = walk.row_major_at(group * h + down, strip * 16);
+          const std::size_t columns = left_of(walk.columns, strip * 16, 16);
+          const auto channel = [&](std::size_t j) { return block + placement[j] * h; };
+          if (rows == 8 && columns == 16) {
+            transpose_whole<E, 8, 16, packing, streaming>(
+                [&](std::size_t i) { return start + i * walk.leading; }, channel);
+          } else {
+            transpose_cut<E, 8, 16, packing>(
+                [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
+                columns, channel);
+          }
+        }
+      }
+    }
+  }
+}
+
+template <class E, std::size_t h, bool packing, bool streaming>
+void walk_b_column_major(const Walk<E>& walk) {
+  using V = Vector<E, h>;
+  const std::size_t groups = walk.padded_rows / h;
+  const std::size_t whole_groups = walk.rows / h;
+  const std::size_t strips = walk.padded_columns / 16;
+  for (std::size_t strip = 0; strip < strips; ++strip) {
+    const bool whole_strip = (strip + 1) * 16 <= walk.columns;
+    // Half of the strip's columns at a time, for the cache's sake (see
+    // tile_lines).
+    for (std::size_t half = 0; half < 16; half += 8) {
+      std::size_t group = 0;
+      if (whole_strip) {
+        E* runs[8];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < 8; ++i) {
+          runs[i] = walk.column_major_at(
+              0, strip * 16 + permuted_column(static_cast<std::uint16_t>(half + i)));
+        }
+        for (; group < whole_groups; ++group) {
+          E* const block = walk.packed + (strip * groups + group) * 16 * h + half * h;
+#pragma GCC unroll 8
+          for (std::size_t i = 0; i < 8; ++i) {
+            if constexpr (packing) {
+              store<streaming>(block + i * h, load<V>(runs[i] + group * h));
+            } else {
+              store<streaming>(runs[i] + group * h, load<V>(block + i * h));
+            }
+          }
+        }
+      }
+      for (; group < groups; ++group) {
+        E* const block = walk.packed + (strip * groups + group) * 16 * h;
+        const std::size_t valid = left_of(walk.rows, group * h, h);
+        for (std::size_t channel = half; channel < half + 8; ++channel) {
+          const std::size_t column =
+              strip * 16 + permuted_column(static_cast<std::uint16_t>(channel));
+          E* const run = column < walk.columns ? walk.column_major_at(group * h, column) : nullptr;
+          copy_line<E, h, packing, streaming>(run, valid, block + channel * h);
+        }
+      }
+    }
+  }
+}
+
+// The `part`-th group of 16 elements of a wider vector.
+template <std::size_t part, class Group, class V, int... position>
+[[gnu::always_inline]] inline Group group_of(const V& line,
+                                             std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(line, line, static_cast<int>(part * 16) + position...);
+}
+
+// C layouts: panels 16 columns wide, row after row, columns permuted. A
+// row is read 64 bytes at a time when its 16-column groups are narrower,
+// and permuted in one vector, lane by lane; panels go by bands as in the A
+// layouts.
+template <class E, bool packing, bool streaming>
+void walk_c_row_major(const Walk<E>& walk) {
+  constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  using Group = Vector<E, 16>;
+  using Wide = Vector<E, 16 * together>;
+  constexpr auto positions = std::make_integer_sequence<int, static_cast<int>(16 * together)>{};
+  const std::size_t panels = walk.padded_columns / 16;
+  const std::size_t whole_panels = walk.columns / 16 / together * together;
+  const std::size_t panel_elements = walk.rows * 16;
+  constexpr std::size_t band_panels = 16;
+  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
+    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
+    for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+      const std::size_t last = first + left_of(walk.rows, first, walk.tile_rows);
+      for (std::size_t panel = band; panel < band_end; panel += together) {
+        E* const packed = walk.packed + panel * panel_elements;
+        for (std::size_t row = first; row < last; ++row) {
+          E* const run = walk.row_major_at(row, panel * 16);
+          if constexpr (packing) {
+            const Wide line = permute<true>(load<Wide>(run), positions);
+            [&]<std::size_t... part>(std::index_sequence<part...>) {
+              (store<streaming>(packed + part * panel_elements + row * 16,
+                                group_of<part, Group>(line, std::make_integer_sequence<int, 16>{})),
+               ...);
+            }(std::make_index_sequence<together>{});
+          } else {
+            constexpr std::size_t lanes = sizeof(Wide) / 16;
+            const E* pieces[lanes];
+#pragma GCC unroll 4
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+              const std::size_t element = lane * lane_elements<E>;
+              pieces[lane] = packed + element / 16 * panel_elements + row * 16 + element % 16;
+            }
+            store<streaming>(run, permute<false>(gathered<E, lanes>(pieces), positions));
+          }
+        }
+      }
+    }
+  }
+  for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
+    const std::size_t last = first + left_of(walk.rows, first, walk.tile_rows);
+    for (std::size_t panel = whole_panels; panel < panels; ++panel) {
+      const std::size_t valid = left_of(walk.columns, panel * 16, 16);
+      E* const packed = walk.packed + panel * panel_elements;
+      for (std::size_t row = first; row < last; ++row) {
+        permute_line<E, packing, streaming>(walk.row_major_at(row, panel * 16), valid,
+                                            packed + row * 16);
+      }
+    }
+  }
+}
+
+template <class E, bool packing, bool streaming>
+void walk_c_column_major(const Walk<E>& walk) {
+  const std::size_t panels = walk.padded_columns / 16;
+  for (std::size_t panel = 0; panel < panels; ++panel) {
+    const std::size_t columns = left_of(walk.columns, panel * 16, 16);
+    E* const start_column = walk.column_major_at(0, panel * 16);
+    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
+      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
+      for (std::size_t across = 0; across < 16; across += 8) {
+        E* const packed = walk.packed + panel * walk.rows * 16 + across;
+        bool present = true;
+        for (std::size_t i = 0; i < 8; ++i) {
+          present = present && permuted_column(static_cast<std::uint16_t>(across + i)) < columns;
+        }
+        for (std::size_t first = near; first < near_end; first += 16) {
+          const std::size_t rows = left_of(walk.rows, first, 16);
+          const auto column_of = [&](std::size_t i) {
+            return std::size_t{permuted_column(static_cast<std::uint16_t>(across + i))};
+          };
+          if (rows == 16 && present) {
+            transpose_whole<E, 8, 16, packing, streaming>(
+                [&](std::size_t i) { return start_column + column_of(i) * walk.leading + first; },
+                [&](std::size_t j) { return packed + (first + j) * 16; });
+          } else {
+            transpose_cut<E, 8, 16, packing>(
+                [&](std::size_t i) {
+                  return column_of(i) < columns ? start_column + column_of(i) * walk.leading + first
+                                                : nullptr;
+                },
+                rows,
+                [&](std::size_t j) { return j < rows ? packed + (first + j) * 16 : nullptr; });
+          }
+        }
+      }
+    }
+  }
+}
+
+template <class E, bool packing, bool streaming>
+void walk_layout(const PackJob& job, const Walk<E>& walk) {
+  const bool row_major = job.matrix.order == MatrixOrder::RowMajor;
+  const LayoutFacts& facts = job.facts;
+  if (facts.matrix == Operand::A) {
+    if (facts.micro == 8) {
+      row_major ? walk_a_row_major<E, 8, packing, streaming>(walk)
+                : walk_a_column_major<E, 8, packing, streaming>(walk);
+    } else {
+      row_major ? walk_a_row_major<E, 16, packing, streaming>(walk)
+                : walk_a_column_major<E, 16, packing, streaming>(walk);
+    }
+  } else if (facts.matrix == Operand::B) {
+    if (facts.micro == 8) {
+      row_major ? walk_b_row_major<E, 8, packing, streaming>(walk)
+                : walk_b_column_major<E, 8, packing, streaming>(walk);
+    } else {
+      row_major ? walk_b_row_major<E, 16, packing, streaming>(walk)
+                : walk_b_column_major<E, 16, packing, streaming>(walk);
+    }
+  } else {
+    row_major ? walk_c_row_major<E, packing, streaming>(walk)
+              : walk_c_column_major<E, packing, streaming>(walk);
+  }
+}
+
+template <class E, bool packing>
+void run_typed(const PackJob& job) {
+  E* const matrix = static_cast<E*>(const_cast<void*>(packing ? job.from : job.to));
+  E* const packed = static_cast<E*>(const_cast<void*>(packing ? job.to : job.from));
+  const std::size_t rows = job.matrix.rows;
+  const std::size_t columns = job.matrix.columns;
+  const std::size_t block_rows = job.facts.panels() ? 1 : job.facts.block_rows;
+  const std::size_t block_columns = job.facts.block_columns;
+  const Walk<E> walk{matrix,
+                     packed,
+                     rows,
+                     columns,
+                     job.matrix.leading_dimension,
+                     (rows + block_rows - 1) / block_rows * block_rows,
+                     (columns + block_columns - 1) / block_columns * block_columns,
+                     job.streaming ? std::size_t{4} : std::size_t{8}};
+  if (job.streaming) {
+    walk_layout<E, packing, true>(job, walk);
+    _mm_sfence();
+  } else {
+    walk_layout<E, packing, false>(job, walk);
+  }
+}
+
+template <bool packing>
+void run(const PackJob& job) {
+  switch (job.element_size) {
+    case 1: run_typed<std::uint8_t, packing>(job); break;
+    case 2: run_typed<std::uint16_t, packing>(job); break;
+    case 4: run_typed<std::uint32_t, packing>(job); break;
+    default: run_typed<std::uint64_t, packing>(job); break;
+  }
+}
+
+}  // namespace
+}  // namespace blocked_data::kernels
