@@ -176,7 +176,7 @@ TEST(OneToOneRule, AgreesWithHandWorkedShapesAndWithTheMappingOnEach) {
   EXPECT_FALSE(blocked_data::stores_one_to_one(BlockLayout::AmpA8, 257, 256));  // 65792 elements
 }
 
-// The rule in words, as `tov-layout shapes` and the README give it.
+// The rule in words, as `tov-layout shapes` and docs/layout-tool.md give it.
 TEST(OneToOneRule, IsWordedForEachLayout) {
   const std::string past_groups = "16k + 1, 16k + 2, 16k + 14 or 16k + 15 columns";
   const std::vector<std::pair<BlockLayout, std::string>> texts{
