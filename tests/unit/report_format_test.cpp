@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runner/reporting/json_format.hpp"
+#include "runner/reporting/junit_format.hpp"
 #include "runner/reporting/log_format.hpp"
 #include "runner/reporting/pretty_format.hpp"
 #include "runner/reporting/terse_format.hpp"
@@ -31,18 +33,22 @@ std::unique_ptr<tov::ReportFormat> make_format(tov::OutputFormat format, bool sh
 }
 
 // Feeds results through a format the way a run does and returns the report.
+std::string feed(tov::ReportFormat& formatter, const std::vector<CompletedCheck>& results,
+                 bool one_at_a_time = false, std::size_t filtered_out = 0) {
+  tov::RunTally tally(results.size(), filtered_out);
+  std::string text = formatter.on(tov::RunStarted{results.size()});
+  for (const auto& result : results) {
+    text += formatter.on(tov::CheckStarted{result.check, one_at_a_time, !result.check.ignore});
+    tally.record(result);
+    text += formatter.on(tov::CheckFinished{result, tally.reported(), results.size(), one_at_a_time});
+  }
+  return text + formatter.on(tov::RunFinished{tally, std::chrono::milliseconds(4)});
+}
+
 std::string report(tov::OutputFormat format, const std::vector<CompletedCheck>& results,
                    bool show_output = false, bool one_at_a_time = false,
                    std::size_t filtered_out = 0) {
-  auto formatter = make_format(format, show_output);
-  tov::RunTally tally(results.size(), filtered_out);
-  std::string text = formatter->on(tov::RunStarted{results.size()});
-  for (const auto& result : results) {
-    text += formatter->on(tov::CheckStarted{result.check, one_at_a_time, !result.check.ignore});
-    tally.record(result);
-    text += formatter->on(tov::CheckFinished{result, tally.reported(), results.size(), one_at_a_time});
-  }
-  return text + formatter->on(tov::RunFinished{tally, std::chrono::milliseconds(4)});
+  return feed(*make_format(format, show_output), results, one_at_a_time, filtered_out);
 }
 
 std::string log_line(const CompletedCheck& completed) {
@@ -190,6 +196,35 @@ TEST(Listing, PrettyCountsTestsAndBenchmarksTerseOnlyListsAndTheLogNamesKinds) {
   EXPECT_EQ(pretty.on(tov::ListingFinished{1, 1}), "\n1 test, 1 benchmark\n");
   EXPECT_EQ(pretty.on(tov::ListingFinished{0, 0}), "0 tests, 0 benchmarks\n");
   EXPECT_EQ(terse.on(tov::ListingFinished{2, 0}), "");
+}
+
+// Each registered name makes its own format, given the run's options: a line
+// of the table that named the wrong class or dropped an option shows here.
+TEST(ReportFormats, EachNameMakesItsFormatWithTheRunsOptions) {
+  const tov::Palette palette;
+  const tov::FormatOptions options{palette, true, true, "suite"};
+  struct Case {
+    std::string_view name;
+    std::unique_ptr<tov::ReportFormat> made_directly;
+  };
+  Case cases[] = {
+      {"pretty", std::make_unique<tov::PrettyFormat>(palette, true, true)},
+      {"terse", std::make_unique<tov::TerseFormat>(palette, true)},
+      {"json", std::make_unique<tov::JsonFormat>(true)},
+      {"junit", std::make_unique<tov::JunitFormat>("suite")},
+  };
+  const std::vector<CompletedCheck> results{
+      completed(alpha, Kind::Passed, "said\n"), completed(beta, Kind::Failed, "broke\n"),
+      completed(parked, Kind::Ignored)};
+  for (Case& each : cases) {
+    const tov::FormatDefinition* definition = tov::find_report_format(each.name);
+    ASSERT_NE(definition, nullptr) << each.name;
+    EXPECT_EQ(definition->format.name, each.name);
+    EXPECT_EQ(feed(*definition->make(options), results), feed(*each.made_directly, results))
+        << each.name;
+  }
+  EXPECT_EQ(tov::find_report_format("Pretty"), nullptr);
+  EXPECT_EQ(tov::find_report_format(""), nullptr);
 }
 
 }  // namespace

@@ -83,4 +83,6 @@ std::string JsonFormat::on(const CheckListed& event) {
          "\",\"event\":\"discovered\"," + name_field(event.check) + "}\n";
 }
 
+template std::unique_ptr<ReportFormat> make_format<JsonFormat>(const FormatOptions&);
+
 }  // namespace tov

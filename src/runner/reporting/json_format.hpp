@@ -12,6 +12,7 @@ class JsonFormat final : public ReportFormat {
   using ReportFormat::on;
 
   explicit JsonFormat(bool report_time) : report_time_(report_time) {}
+  explicit JsonFormat(const FormatOptions& options) : JsonFormat(options.report_time) {}
 
   std::string on(const RunStarted& event) override;
   std::string on(const CheckStarted& event) override;

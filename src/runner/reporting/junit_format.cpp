@@ -87,4 +87,6 @@ std::string unfinished_run_document(std::string_view suite_name) {
          attribute("type", "unfinished") + "/>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
 }
 
+template std::unique_ptr<ReportFormat> make_format<JunitFormat>(const FormatOptions&);
+
 }  // namespace tov

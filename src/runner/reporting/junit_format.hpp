@@ -21,6 +21,7 @@ class JunitFormat final : public ReportFormat {
   using ReportFormat::on;
 
   explicit JunitFormat(std::string suite_name) : suite_name_(std::move(suite_name)) {}
+  explicit JunitFormat(const FormatOptions& options) : JunitFormat(std::string(options.program)) {}
 
   std::string on(const RunStarted& event) override;
   std::string on(const CheckFinished& event) override;

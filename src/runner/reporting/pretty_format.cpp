@@ -70,4 +70,6 @@ std::string PrettyFormat::on(const ListingFinished& event) {
          "\n";
 }
 
+template std::unique_ptr<ReportFormat> make_format<PrettyFormat>(const FormatOptions&);
+
 }  // namespace tov

@@ -14,6 +14,8 @@ class PrettyFormat final : public ReportFormat {
   // With `report_time`, a run check's result line ends with its duration.
   PrettyFormat(Palette palette, bool show_output, bool report_time = false)
       : palette_(std::move(palette)), show_output_(show_output), report_time_(report_time) {}
+  explicit PrettyFormat(const FormatOptions& options)
+      : PrettyFormat(options.palette, options.show_output, options.report_time) {}
 
   std::string on(const RunStarted& event) override;
   std::string on(const CheckStarted& event) override;

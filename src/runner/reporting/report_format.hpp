@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "runner/results/run_events.hpp"
+#include "runner/settings/report_formats.hpp"
 
 namespace tov {
 
@@ -26,5 +28,12 @@ class ReportFormat {
   virtual void append(const CheckStarted& event, std::string& text) { text += on(event); }
   virtual void append(const CheckFinished& event, std::string& text) { text += on(event); }
 };
+
+// A format is made from the options it takes; the file that writes it
+// instantiates this for its class, the maker the table of formats names.
+template <typename Format>
+std::unique_ptr<ReportFormat> make_format(const FormatOptions& options) {
+  return std::make_unique<Format>(options);
+}
 
 }  // namespace tov

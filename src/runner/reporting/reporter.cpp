@@ -1,27 +1,15 @@
 #include "runner/reporting/reporter.hpp"
 
-#include "runner/reporting/json_format.hpp"
 #include "runner/reporting/junit_format.hpp"
 #include "runner/reporting/log_format.hpp"
-#include "runner/reporting/pretty_format.hpp"
-#include "runner/reporting/terse_format.hpp"
 
 namespace tov {
 namespace {
 
-std::unique_ptr<ReportFormat> make_format(const RunSettings& settings, const Palette& palette,
-                                          std::string_view program) {
-  switch (settings.format) {
-    case OutputFormat::Terse:
-      return std::make_unique<TerseFormat>(palette, settings.show_output);
-    case OutputFormat::Json:
-      return std::make_unique<JsonFormat>(settings.report_time);
-    case OutputFormat::Junit:
-      return std::make_unique<JunitFormat>(std::string(program));
-    case OutputFormat::Pretty:
-      break;
-  }
-  return std::make_unique<PrettyFormat>(palette, settings.show_output, settings.report_time);
+std::unique_ptr<ReportFormat> chosen_format(const RunSettings& settings, const Palette& palette,
+                                            std::string_view program) {
+  return find_report_format(settings.format.name)
+      ->make({palette, settings.show_output, settings.report_time, program});
 }
 
 Reporter open_reporter(const RunSettings& settings, const Palette& palette,
@@ -31,7 +19,7 @@ Reporter open_reporter(const RunSettings& settings, const Palette& palette,
   if (settings.log_file) {
     reporter.add(std::make_unique<LogFormat>(), OutputFile::create(*settings.log_file, log_error));
   }
-  reporter.add(make_format(settings, palette, program), OutputFile::standard_output(output_error));
+  reporter.add(chosen_format(settings, palette, program), OutputFile::standard_output(output_error));
   return reporter;
 }
 

@@ -47,4 +47,6 @@ std::string TerseFormat::on(const RunFinished& event) {
 
 std::string TerseFormat::on(const CheckListed& event) { return listed_line(event); }
 
+template std::unique_ptr<ReportFormat> make_format<TerseFormat>(const FormatOptions&);
+
 }  // namespace tov

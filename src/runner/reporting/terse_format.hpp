@@ -15,6 +15,8 @@ class TerseFormat final : public ReportFormat {
 
   TerseFormat(Palette palette, bool show_output)
       : palette_(std::move(palette)), show_output_(show_output) {}
+  explicit TerseFormat(const FormatOptions& options)
+      : TerseFormat(options.palette, options.show_output) {}
 
   std::string on(const RunStarted& event) override;
   std::string on(const CheckFinished& event) override;

@@ -174,13 +174,14 @@ ColourMode colour_setting(const Scan& scan) {
 OutputFormat format_setting(const Scan& scan) {
   const auto format = scan.value(OptionId::Format);
   if (!format) return scan.given(OptionId::Quiet) ? OutputFormat::Terse : OutputFormat::Pretty;
-  if (*format == "pretty") return OutputFormat::Pretty;
-  if (*format == "terse") return OutputFormat::Terse;
-  if (*format == "json" || *format == "junit") {
-    if (!scan.given(OptionId::Experimental)) fail(experimental_refusal("the format `" + *format + "`"));
-    return *format == "json" ? OutputFormat::Json : OutputFormat::Junit;
+  const FormatDefinition* definition = find_report_format(*format);
+  if (definition == nullptr) {
+    fail("argument for --format must be pretty, terse, json or junit (was " + *format + ")");
   }
-  fail("argument for --format must be pretty, terse, json or junit (was " + *format + ")");
+  if (definition->experimental && !scan.given(OptionId::Experimental)) {
+    fail(experimental_refusal("the format `" + *format + "`"));
+  }
+  return definition->format;
 }
 
 // A decimal number of 64 bits, without sign.

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/settings/report_formats.hpp"
+
 namespace tov {
 
 enum class IgnoredMode { Normal, IncludeIgnored, OnlyIgnored };
 enum class ColourMode { Auto, Always, Never };
-enum class OutputFormat { Pretty, Terse, Json, Junit };
 
 // What the command line asks of one process.
 struct RunSettings {
