@@ -7,11 +7,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "tov/assertion_handler.hpp"
 #include "tov/check_failure.hpp"
 #include "tov/value_text.hpp"
 
-// Assertions on two values. Each raises a check failure at the call when it
-// does not hold, showing both values (see value_text.hpp):
+// Assertions on two values, each a check_ form that raises a check failure
+// at the call when it does not hold and an expect_ form that reports the
+// same and goes on (see assertion_handler.hpp), showing both values (see
+// value_text.hpp):
 //
 //   assertion `left == right` failed
 //     left: 1
@@ -21,12 +24,29 @@
 // two C strings by their text; everything else by its own operator.
 namespace tov {
 
-// Raises "assertion failed: <condition_text>" unless `condition` holds.
+namespace detail {
+
+// "assertion failed: <condition_text>", out of line and cold.
+[[gnu::noinline, gnu::cold]] void that_failed(OnFailure on_failure,
+                                              std::string_view condition_text,
+                                              SourceLocation location);
+
+}  // namespace detail
+
+// Fails with "assertion failed: <condition_text>" unless `condition` holds.
 // TOV_CHECK_THAT (expression_assertion.hpp) writes the text itself.
-inline void check_that(bool condition, std::string_view condition_text,
-                       SourceLocation location = TOV_CURRENT_LOCATION) {
-  if (!condition) raise_failure("assertion failed: " + std::string(condition_text), location);
+[[gnu::always_inline]] inline void check_that(bool condition, std::string_view condition_text,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
+  if (!condition) [[unlikely]] detail::that_failed(detail::OnFailure::Stop, condition_text, location);
 }
+
+[[gnu::always_inline]] inline void expect_that(bool condition, std::string_view condition_text,
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
+  if (!condition) [[unlikely]] detail::that_failed(detail::OnFailure::GoOn, condition_text, location);
+}
+
+// expect_that's failure: reports it and goes on.
+void record_that_failure(std::string_view condition_text, SourceLocation location);
 
 // Raises "assertion `left <operation> right` failed" and the two values,
 // labels aligned on their colons.
@@ -93,49 +113,116 @@ constexpr bool holds(const Left& left, const Right& right) {
   }
 }
 
-template <Operation operation, typename Left, typename Right>
-void check_comparison(const Left& left, const Right& right, SourceLocation location) {
-  if (!holds<operation>(left, right)) {
-    raise_comparison_failure(symbol(operation), value_text(left), value_text(right), location);
+// The comparison's failure, out of line and cold.
+template <detail::OnFailure on_failure, Operation operation, typename Left, typename Right>
+[[gnu::noinline, gnu::cold]] void comparison_failed(detail::Passed<Left> left,
+                                                   detail::Passed<Right> right,
+                                                   SourceLocation location) {
+  detail::assertion_failed(on_failure,
+                           failure_message(symbol(operation), value_text(left), value_text(right)),
+                           location);
+}
+
+template <detail::OnFailure on_failure, Operation operation, typename Left, typename Right>
+[[gnu::always_inline]] inline void compare(const Left& left, const Right& right,
+                                           SourceLocation location) {
+  if (!holds<operation>(left, right)) [[unlikely]] {
+    comparison_failed<on_failure, operation, Left, Right>(left, right, location);
   }
+}
+
+template <typename T>
+using Passed = detail::Passed<T>;
+
+template <Operation operation, typename Left, typename Right>
+[[gnu::always_inline]] inline void check_comparison(const Left& left, const Right& right,
+                                                    SourceLocation location) {
+  compare<detail::OnFailure::Stop, operation>(left, right, location);
+}
+
+template <Operation operation, typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_comparison(const Left& left, const Right& right,
+                                                     SourceLocation location) {
+  compare<detail::OnFailure::GoOn, operation>(left, right, location);
+}
+
+template <Operation operation, typename Left, typename Right>
+void record_comparison_failure(Passed<Left> left, Passed<Right> right, SourceLocation location) {
+  comparison_failed<detail::OnFailure::GoOn, operation, Left, Right>(left, right, location);
 }
 
 }  // namespace comparison
 
 template <typename Left, typename Right>
-void check_equal(const Left& left, const Right& right,
-                 SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::check_comparison<comparison::Operation::Equal>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void check_not_equal(const Left& left, const Right& right,
-                     SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::expect_comparison<comparison::Operation::Equal>(left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_not_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::check_comparison<comparison::Operation::NotEqual>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void check_less(const Left& left, const Right& right,
-                SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_not_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::expect_comparison<comparison::Operation::NotEqual>(left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_less(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::check_comparison<comparison::Operation::Less>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void check_less_equal(const Left& left, const Right& right,
-                      SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_less(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::expect_comparison<comparison::Operation::Less>(left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_less_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::check_comparison<comparison::Operation::LessEqual>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void check_greater(const Left& left, const Right& right,
-                   SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_less_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::expect_comparison<comparison::Operation::LessEqual>(left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_greater(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::check_comparison<comparison::Operation::Greater>(left, right, location);
 }
 
 template <typename Left, typename Right>
-void check_greater_equal(const Left& left, const Right& right,
-                         SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_greater(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::expect_comparison<comparison::Operation::Greater>(left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_greater_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
   comparison::check_comparison<comparison::Operation::GreaterEqual>(left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_greater_equal(const Left& left, const Right& right,
+                                         SourceLocation location = TOV_CURRENT_LOCATION) {
+  comparison::expect_comparison<comparison::Operation::GreaterEqual>(left, right, location);
 }
 
 }  // namespace tov

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "tov/assertion_handler.hpp"
 #include "tov/check_failure.hpp"
 
 // tov::check_throws<E>(call): raises a check failure at the call unless
@@ -15,6 +16,8 @@
 // text, the exception's what() must also contain it. A check failure raised
 // by `call` stays a failure of the check; tov::check_raises_failure
 // (failure_assertions.hpp) is the assertion that expects one.
+// tov::expect_throws<E>(call) reports the same and goes on, after a check
+// failure `call` raises too.
 //
 //   tov::check_throws<std::out_of_range>([&] { values.at(3); }, "__n");
 //
@@ -30,31 +33,65 @@ namespace tov {
 void check_exception_text(const std::type_info& thrown, const char* what,
                           std::string_view expected_text, SourceLocation location);
 
-template <typename Exception, std::invocable Call>
-void check_throws(Call&& call, std::string_view expected_text,
-                  SourceLocation location = TOV_CURRENT_LOCATION) {
+namespace detail {
+
+[[gnu::cold]] void nothing_thrown(OnFailure on_failure, const std::type_info& expected,
+                                  SourceLocation location);
+
+// Call inside a catch handler, as raise_other_exception_thrown.
+[[gnu::cold]] void other_exception_thrown(OnFailure on_failure, const std::type_info& expected,
+                                          SourceLocation location);
+
+void exception_text(OnFailure on_failure, const std::type_info& thrown, const char* what,
+                    std::string_view expected_text, SourceLocation location);
+
+template <OnFailure on_failure, typename Exception, std::invocable Call>
+void assert_throws(Call&& call, std::string_view expected_text, SourceLocation location) {
   static_assert(!std::is_same_v<Exception, CheckFailure>,
                 "a check failure is expected with tov::check_raises_failure");
   try {
     std::forward<Call>(call)();
-  } catch (const CheckFailure&) {
-    throw;
+  } catch (const CheckFailure& failure) {
+    failure_passed_through(on_failure, failure);
+    return;
   } catch (const Exception& exception) {
     if constexpr (requires { exception.what(); }) {
-      check_exception_text(typeid(exception), exception.what(), expected_text, location);
+      exception_text(on_failure, typeid(exception), exception.what(), expected_text, location);
     } else if (!expected_text.empty()) {
-      check_exception_text(typeid(exception), nullptr, expected_text, location);
+      exception_text(on_failure, typeid(exception), nullptr, expected_text, location);
     }
     return;
   } catch (...) {
-    raise_other_exception_thrown(typeid(Exception), location);
+    other_exception_thrown(on_failure, typeid(Exception), location);
+    return;
   }
-  raise_nothing_thrown(typeid(Exception), location);
+  nothing_thrown(on_failure, typeid(Exception), location);
+}
+
+}  // namespace detail
+
+template <typename Exception, std::invocable Call>
+void check_throws(Call&& call, std::string_view expected_text,
+                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::assert_throws<detail::OnFailure::Stop, Exception>(std::forward<Call>(call),
+                                                            expected_text, location);
 }
 
 template <typename Exception, std::invocable Call>
 void check_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) {
   check_throws<Exception>(std::forward<Call>(call), std::string_view(), location);
+}
+
+template <typename Exception, std::invocable Call>
+void expect_throws(Call&& call, std::string_view expected_text,
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::assert_throws<detail::OnFailure::GoOn, Exception>(std::forward<Call>(call),
+                                                            expected_text, location);
+}
+
+template <typename Exception, std::invocable Call>
+void expect_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) {
+  expect_throws<Exception>(std::forward<Call>(call), std::string_view(), location);
 }
 
 }  // namespace tov

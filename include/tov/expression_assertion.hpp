@@ -141,19 +141,60 @@ void operator>=(const Comparison<Left, Right>&, const Next&) {
 
 }  // namespace expression
 
-template <typename Left, typename Right>
-void check_expression(const expression::Comparison<Left, Right>& comparison, std::string_view text,
-                      SourceLocation location) {
-  if (!comparison.holds) {
-    raise_expression_failure(text, value_text(comparison.left), value_text(comparison.right),
-                             location);
-  }
+namespace expression {
+
+// The expression's failure, out of line and cold: both sides of a
+// comparison, the text alone of anything else.
+template <detail::OnFailure on_failure, typename Left, typename Right>
+[[gnu::noinline, gnu::cold]] void failed(const Comparison<Left, Right>& comparison,
+                                         std::string_view text, SourceLocation location) {
+  detail::assertion_failed(
+      on_failure, failure_message(text, value_text(comparison.left), value_text(comparison.right)),
+      location);
 }
 
-template <typename T>
-void check_expression(const expression::Operand<T>& operand, std::string_view text,
-                      SourceLocation location) {
-  if (!static_cast<bool>(operand.value)) raise_failure("assertion failed: " + std::string(text), location);
+template <detail::OnFailure on_failure, typename T>
+[[gnu::noinline, gnu::cold]] void failed(const Operand<T>&, std::string_view text,
+                                         SourceLocation location) {
+  detail::that_failed(on_failure, text, location);
+}
+
+template <detail::OnFailure on_failure, typename Left, typename Right>
+[[gnu::always_inline]] inline void assert_that(const Comparison<Left, Right>& comparison,
+                                               std::string_view text, SourceLocation location) {
+  if (!comparison.holds) [[unlikely]] failed<on_failure>(comparison, text, location);
+}
+
+template <detail::OnFailure on_failure, typename T>
+[[gnu::always_inline]] inline void assert_that(const Operand<T>& operand, std::string_view text,
+                                               SourceLocation location) {
+  if (!static_cast<bool>(operand.value)) [[unlikely]] failed<on_failure>(operand, text, location);
+}
+
+}  // namespace expression
+
+// The fronts behind TOV_CHECK_THAT and TOV_EXPECT_THAT.
+template <typename Split>
+[[gnu::always_inline]] inline void check_expression(const Split& split, std::string_view text,
+                                                    SourceLocation location) {
+  expression::assert_that<detail::OnFailure::Stop>(split, text, location);
+}
+
+template <typename Split>
+[[gnu::always_inline]] inline void expect_expression(const Split& split, std::string_view text,
+                                                     SourceLocation location) {
+  expression::assert_that<detail::OnFailure::GoOn>(split, text, location);
+}
+
+// TOV_EXPECT_THAT's failure: reports it and goes on.
+template <typename Split>
+void record_expression_failure(const Split& split, std::string_view text, SourceLocation location) {
+  expression::failed<detail::OnFailure::GoOn>(split, text, location);
 }
 
 }  // namespace tov
+
+// TOV_CHECK_THAT's keep-going form.
+#define TOV_EXPECT_THAT(...)                                                            \
+  ::tov::expect_expression(::tov::expression::Start{} <=> __VA_ARGS__, #__VA_ARGS__,    \
+                           TOV_CURRENT_LOCATION)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "tov/assertion_handler.hpp"
 #include "tov/check_failure.hpp"
 
 // tov::check_raises_failure(call): raises a check failure at the call unless
@@ -28,14 +29,39 @@ std::optional<std::string> expected_failure_message(void (*call)(void*), void* c
 std::string check_failure_message(const std::optional<std::string>& message,
                                   std::string_view expected_text, SourceLocation location);
 
-template <std::invocable Call>
-std::string check_raises_failure(Call&& call, std::string_view expected_text = {},
-                                 SourceLocation location = TOV_CURRENT_LOCATION) {
+namespace detail {
+
+// The message of the failure raised, judged against `expected_text`.
+std::string raised_failure_message(OnFailure on_failure,
+                                   const std::optional<std::string>& message,
+                                   std::string_view expected_text, SourceLocation location);
+
+template <OnFailure on_failure, std::invocable Call>
+std::string assert_raises_failure(Call&& call, std::string_view expected_text,
+                                  SourceLocation location) {
   using Callable = std::remove_reference_t<Call>;
-  return check_failure_message(
+  return raised_failure_message(
+      on_failure,
       expected_failure_message([](void* context) { (*static_cast<Callable*>(context))(); },
                                const_cast<void*>(static_cast<const void*>(&call))),
       expected_text, location);
+}
+
+}  // namespace detail
+
+template <std::invocable Call>
+std::string check_raises_failure(Call&& call, std::string_view expected_text = {},
+                                 SourceLocation location = TOV_CURRENT_LOCATION) {
+  return detail::assert_raises_failure<detail::OnFailure::Stop>(std::forward<Call>(call),
+                                                                expected_text, location);
+}
+
+// Reports the same and goes on.
+template <std::invocable Call>
+void expect_raises_failure(Call&& call, std::string_view expected_text = {},
+                           SourceLocation location = TOV_CURRENT_LOCATION) {
+  (void)detail::assert_raises_failure<detail::OnFailure::GoOn>(std::forward<Call>(call),
+                                                               expected_text, location);
 }
 
 }  // namespace tov

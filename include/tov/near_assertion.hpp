@@ -23,7 +23,12 @@ struct Tolerance {
 //        right: 0.31
 //   difference: 0.009999999999999953
 //    tolerance: 0.00031 (absolute 0, relative 0.001)
+//
+// Both forms are out of line, one call either way; expect_near reports the
+// same and goes on.
 void check_near(double left, double right, Tolerance tolerance,
                 SourceLocation location = TOV_CURRENT_LOCATION);
+void expect_near(double left, double right, Tolerance tolerance,
+                 SourceLocation location = TOV_CURRENT_LOCATION);
 
 }  // namespace tov

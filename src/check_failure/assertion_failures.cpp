@@ -11,7 +11,7 @@
 #include "process/demangle.hpp"
 #include "tov/assertions.hpp"
 #include "tov/exception_assertions.hpp"
-#include "tov/expectations.hpp"
+#include "tov/assertion_handler.hpp"
 #include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
 #include "tov/near_assertion.hpp"
@@ -50,6 +50,37 @@ std::string near_failure_message(double left, double right, Tolerance tolerance)
          floating_text(tolerance.relative) + ")";
 }
 
+std::string nothing_thrown_message(const std::type_info& expected) {
+  return "assertion failed: expected an exception of type " + type_name(expected) +
+         ", none was thrown";
+}
+
+// Inside a catch handler: names the exception being handled.
+std::string other_exception_message(const std::type_info& expected) {
+  if (handling_thread_exit()) throw;  // pthread_exit: the thread must go on ending
+  const std::type_info* thrown = abi::__cxa_current_exception_type();
+  std::string what;
+  bool standard = false;
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    what = exception.what();
+    standard = true;
+  } catch (...) {
+    // Only a std::exception carries a message to show.
+  }
+  return "assertion failed: expected an exception of type " + type_name(expected) +
+         "\n  thrown: " + (thrown != nullptr ? type_name(*thrown) : "unknown") +
+         message_line(standard ? what.c_str() : nullptr);
+}
+
+// Apart, so that the near assertions' own frames build no message.
+[[gnu::noinline, gnu::cold]] void near_failed(detail::OnFailure on_failure, double left,
+                                             double right, Tolerance tolerance,
+                                             SourceLocation location) {
+  detail::assertion_failed(on_failure, near_failure_message(left, right, tolerance), location);
+}
+
 }  // namespace
 
 std::string comparison::failure_message(std::string_view operation, const std::string& left,
@@ -73,72 +104,83 @@ void raise_expression_failure(std::string_view text, const std::string& left,
   raise_failure(expression::failure_message(text, left, right), location);
 }
 
+void detail::that_failed(OnFailure on_failure, std::string_view condition_text,
+                         SourceLocation location) {
+  assertion_failed(on_failure, "assertion failed: " + std::string(condition_text), location);
+}
+
+void record_that_failure(std::string_view condition_text, SourceLocation location) {
+  detail::that_failed(detail::OnFailure::GoOn, condition_text, location);
+}
+
 void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  if (near_enough(left, right, tolerance)) return;
-  raise_failure(near_failure_message(left, right, tolerance), location);
+  if (!near_enough(left, right, tolerance)) [[unlikely]] {
+    near_failed(detail::OnFailure::Stop, left, right, tolerance, location);
+  }
+}
+
+void expect_near(double left, double right, Tolerance tolerance, SourceLocation location) {
+  if (!near_enough(left, right, tolerance)) [[unlikely]] {
+    near_failed(detail::OnFailure::GoOn, left, right, tolerance, location);
+  }
+}
+
+void detail::nothing_thrown(OnFailure on_failure, const std::type_info& expected,
+                            SourceLocation location) {
+  assertion_failed(on_failure, nothing_thrown_message(expected), location);
 }
 
 void raise_nothing_thrown(const std::type_info& expected, SourceLocation location) {
-  raise_failure("assertion failed: expected an exception of type " + type_name(expected) +
-                    ", none was thrown",
-                location);
+  raise_failure(nothing_thrown_message(expected), location);
+}
+
+void detail::other_exception_thrown(OnFailure on_failure, const std::type_info& expected,
+                                    SourceLocation location) {
+  assertion_failed(on_failure, other_exception_message(expected), location);
 }
 
 void raise_other_exception_thrown(const std::type_info& expected, SourceLocation location) {
-  if (handling_thread_exit()) throw;  // pthread_exit: the thread must go on ending
-  const std::type_info* thrown = abi::__cxa_current_exception_type();
-  std::string what;
-  bool standard = false;
-  try {
-    throw;
-  } catch (const std::exception& exception) {
-    what = exception.what();
-    standard = true;
-  } catch (...) {
-    // Only a std::exception carries a message to show.
+  raise_failure(other_exception_message(expected), location);
+}
+
+void detail::exception_text(OnFailure on_failure, const std::type_info& thrown, const char* what,
+                            std::string_view expected_text, SourceLocation location) {
+  if (what != nullptr && std::string_view(what).find(expected_text) != std::string_view::npos) {
+    return;
   }
-  raise_failure("assertion failed: expected an exception of type " + type_name(expected) +
-                    "\n  thrown: " + (thrown != nullptr ? type_name(*thrown) : "unknown") +
-                    message_line(standard ? what.c_str() : nullptr),
-                location);
+  assertion_failed(on_failure,
+                   "assertion failed: expected an exception whose message contains " +
+                       quoted_text(expected_text) + "\n  thrown: " + type_name(thrown) +
+                       message_line(what),
+                   location);
 }
 
 void check_exception_text(const std::type_info& thrown, const char* what,
                           std::string_view expected_text, SourceLocation location) {
-  if (what != nullptr && std::string_view(what).find(expected_text) != std::string_view::npos) {
-    return;
-  }
-  raise_failure("assertion failed: expected an exception whose message contains " +
-                    quoted_text(expected_text) + "\n  thrown: " + type_name(thrown) +
-                    message_line(what),
-                location);
+  detail::exception_text(detail::OnFailure::Stop, thrown, what, expected_text, location);
 }
 
-std::string check_failure_message(const std::optional<std::string>& message,
-                                  std::string_view expected_text, SourceLocation location) {
-  if (!message) raise_failure("assertion failed: expected a check failure, none was raised", location);
+std::string detail::raised_failure_message(OnFailure on_failure,
+                                           const std::optional<std::string>& message,
+                                           std::string_view expected_text,
+                                           SourceLocation location) {
+  if (!message) {
+    assertion_failed(on_failure, "assertion failed: expected a check failure, none was raised",
+                     location);
+    return {};
+  }
   if (message->find(expected_text) == std::string::npos) {
-    raise_failure("assertion failed: expected a check failure whose message contains " +
-                      quoted_text(expected_text) + "\n message: " + quoted_text(*message),
-                  location);
+    assertion_failed(on_failure,
+                     "assertion failed: expected a check failure whose message contains " +
+                         quoted_text(expected_text) + "\n message: " + quoted_text(*message),
+                     location);
   }
   return *message;
 }
 
-void record_that_failure(std::string_view condition_text, SourceLocation location) {
-  record_failure("assertion failed: " + std::string(condition_text), location);
-}
-
-// Apart, so that expect_near's own frame builds no message.
-[[gnu::noinline, gnu::cold]] static void record_near_failure(double left, double right,
-                                                            Tolerance tolerance,
-                                                            SourceLocation location) {
-  record_failure(near_failure_message(left, right, tolerance), location);
-}
-
-void expect_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  if (near_enough(left, right, tolerance)) return;
-  record_near_failure(left, right, tolerance, location);
+std::string check_failure_message(const std::optional<std::string>& message,
+                                  std::string_view expected_text, SourceLocation location) {
+  return detail::raised_failure_message(detail::OnFailure::Stop, message, expected_text, location);
 }
 
 }  // namespace tov

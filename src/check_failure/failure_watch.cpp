@@ -3,7 +3,7 @@
 #include "check_failure/failure_report.hpp"
 #include "process/thread_scope.hpp"
 #include "tov/check_failure.hpp"
-#include "tov/expectations.hpp"
+#include "tov/assertion_handler.hpp"
 #include "tov/failure_assertions.hpp"
 
 namespace tov {

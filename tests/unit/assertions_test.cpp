@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -277,6 +278,20 @@ TEST(Expectations, EachFormRecordsWhatItsCheckWouldRaiseAndGoesOn) {
        "assertion failed: expected an exception of type std::out_of_range, none was thrown"},
       {[] { tov::expect_raises_failure([] {}); }, "tov::expect_raises_failure([] {})",
        "assertion failed: expected a check failure, none was raised"},
+      {[] { tov::expect_throws<std::out_of_range>([] { throw 5; }); },
+       "tov::expect_throws<std::out_of_range>([] { throw 5; })",
+       "assertion failed: expected an exception of type std::out_of_range\n  thrown: int"},
+      {[] { tov::expect_throws<std::out_of_range>([] { throw std::out_of_range("x"); }, "y"); },
+       "tov::expect_throws<std::out_of_range>([] { throw std::out_of_range(\"x\"); }, \"y\")",
+       "assertion failed: expected an exception whose message contains \"y\"\n"
+       "  thrown: std::out_of_range\n message: \"x\""},
+      {[] { tov::expect_raises_failure([] { tov::raise_failure("x"); }, "y"); },
+       "tov::expect_raises_failure([] { tov::raise_failure(\"x\"); }, \"y\")",
+       "assertion failed: expected a check failure whose message contains \"y\"\n"
+       " message: \"x\""},
+      // A failure the call raises is the check's, and the check goes on.
+      {[] { tov::expect_throws<std::out_of_range>([] { tov::check_equal(3, 4); }); },
+       "tov::check_equal(3, 4)", "assertion `left == right` failed\n  left: 3\n right: 4"},
       {[] {
          const bool ready = false;
          TOV_EXPECT_THAT(ready);
@@ -309,6 +324,79 @@ TEST(Expectations, EachFormRecordsWhatItsCheckWouldRaiseAndGoesOn) {
               where(each.call));
     EXPECT_NE(recorded.report.find(recorded.failure->message), std::string::npos)
         << recorded.report;
+  }
+}
+
+// Each check_ form raises exactly what its expect_ form records: the two
+// are fronts of one assertion.
+TEST(Expectations, EachFormAndItsCheckFormFailAlike) {
+  struct Pair {
+    std::function<void()> check;
+    std::function<void()> expect;
+  };
+  const int six = 6;
+  const std::vector<Pair> pairs{
+      {[] { tov::check_equal(1, 2); }, [] { tov::expect_equal(1, 2); }},
+      {[] { tov::check_not_equal("a", "a"); }, [] { tov::expect_not_equal("a", "a"); }},
+      {[] { tov::check_less(2, 1u); }, [] { tov::expect_less(2, 1u); }},
+      {[] { tov::check_less_equal(2.5, 1.0); }, [] { tov::expect_less_equal(2.5, 1.0); }},
+      {[] { tov::check_greater(std::string("a"), std::string("b")); },
+       [] { tov::expect_greater(std::string("a"), std::string("b")); }},
+      {[] { tov::check_greater_equal(Fragile{1}.value, 2); },
+       [] { tov::expect_greater_equal(Fragile{1}.value, 2); }},
+      {[] { tov::check_that(false, "ready"); }, [] { tov::expect_that(false, "ready"); }},
+      {[&] { TOV_CHECK_THAT(six + 1 == 2 * six); }, [&] { TOV_EXPECT_THAT(six + 1 == 2 * six); }},
+      {[&] { TOV_CHECK_THAT((six == 0)); },
+       [&] { TOV_EXPECT_THAT((six == 0)); }},
+      {[] { tov::check_near(1.0, 2.0, {.relative = 0.1}); },
+       [] { tov::expect_near(1.0, 2.0, {.relative = 0.1}); }},
+      {[] { tov::check_throws<std::out_of_range>([] {}); },
+       [] { tov::expect_throws<std::out_of_range>([] {}); }},
+      {[] { tov::check_throws<std::out_of_range>([] { throw std::logic_error("x"); }); },
+       [] { tov::expect_throws<std::out_of_range>([] { throw std::logic_error("x"); }); }},
+      {[] { tov::check_throws<std::logic_error>([] { throw std::logic_error("x"); }, "y"); },
+       [] { tov::expect_throws<std::logic_error>([] { throw std::logic_error("x"); }, "y"); }},
+      {[] { (void)tov::check_raises_failure([] {}); }, [] { tov::expect_raises_failure([] {}); }},
+      {[] { (void)tov::check_raises_failure([] { tov::check_equal(1, 2); }, "3"); },
+       [] { tov::expect_raises_failure([] { tov::check_equal(1, 2); }, "3"); }},
+  };
+  for (std::size_t index = 0; index < pairs.size(); ++index) {
+    SCOPED_TRACE("pair " + std::to_string(index));
+    const auto raised = failure_raised_by(pairs[index].check);
+    const Recorded recorded = recorded_by(pairs[index].expect);
+    ASSERT_TRUE(raised);
+    ASSERT_TRUE(recorded.failure);
+    EXPECT_EQ(recorded.failure->message, raised->message);
+    EXPECT_TRUE(recorded.went_on);
+  }
+}
+
+// An expectation in a destructor that runs while a failure unwinds records
+// its failure and lets the unwinding go on, whatever its kind.
+TEST(Expectations, EveryFormGoesOnWhileAFailureUnwinds) {
+  struct ExpectsWhenDestroyed {
+    std::function<void()> expectation;
+    ~ExpectsWhenDestroyed() { expectation(); }
+  };
+  const std::vector<std::function<void()>> expectations{
+      [] { tov::expect_equal(1, 2); },
+      [] { tov::expect_that(false, "ready"); },
+      [] { tov::expect_near(1.0, 2.0, {}); },
+      [] { tov::expect_throws<std::out_of_range>([] {}); },
+      [] { tov::expect_raises_failure([] {}); },
+  };
+  for (std::size_t index = 0; index < expectations.size(); ++index) {
+    SCOPED_TRACE("expectation " + std::to_string(index));
+    const Recorded recorded = recorded_by([&] {
+      try {
+        const ExpectsWhenDestroyed expects{expectations[index]};
+        throw std::runtime_error("unwinding");
+      } catch (const std::runtime_error&) {
+        // The destructor ran during the unwinding.
+      }
+    });
+    EXPECT_TRUE(recorded.went_on);
+    EXPECT_TRUE(recorded.failure);
   }
 }
 
