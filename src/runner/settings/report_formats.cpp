@@ -32,23 +32,29 @@ constexpr bool named_by_the_hint(std::string_view name) {
 // The usage text and the error for an unknown format name the formats that
 // were there first; a format they do not name is for trying out, and so
 // needs the experimental switch.
-static_assert(std::ranges::all_of(report_formats, [](const FormatDefinition& definition) {
-  return definition.experimental || named_by_the_hint(definition.format.name);
-}));
+// (The iterator algorithms, not std::ranges: libc++ 14 has none of those.)
+static_assert(std::all_of(report_formats.begin(), report_formats.end(),
+                          [](const FormatDefinition& definition) {
+                            return definition.experimental ||
+                                   named_by_the_hint(definition.format.name);
+                          }));
 
-static_assert(std::ranges::all_of(
-    std::array{OutputFormat::Pretty, OutputFormat::Terse, OutputFormat::Json, OutputFormat::Junit},
-    [](OutputFormat format) {
-      return std::ranges::count(report_formats, format, &FormatDefinition::format) == 1;
-    }));
+constexpr std::array named_formats{OutputFormat::Pretty, OutputFormat::Terse, OutputFormat::Json,
+                                   OutputFormat::Junit};
+static_assert(std::all_of(named_formats.begin(), named_formats.end(), [](OutputFormat format) {
+  return std::count_if(report_formats.begin(), report_formats.end(),
+                       [format](const FormatDefinition& definition) {
+                         return definition.format == format;
+                       }) == 1;
+}));
 
 }  // namespace
 
 const FormatDefinition* find_report_format(std::string_view name) {
-  const auto found = std::ranges::find(report_formats, name,
-                                       [](const FormatDefinition& definition) {
-                                         return definition.format.name;
-                                       });
+  const auto found = std::find_if(report_formats.begin(), report_formats.end(),
+                                  [name](const FormatDefinition& definition) {
+                                    return definition.format.name == name;
+                                  });
   return found != report_formats.end() ? &*found : nullptr;
 }
 
