@@ -367,10 +367,78 @@ template <class E, std::size_t a, std::size_t b>
 inline constexpr std::size_t unit_tile = a < b ? (a < tile_lines<E> ? a : tile_lines<E>)
                                                : (b < tile_lines<E> ? b : tile_lines<E>);
 
+// Lane `lane` of a wide vector, as a vector of its own.
+template <std::size_t lane, class Lane, class V, int... position>
+[[gnu::always_inline]] inline Lane lane_of(const V& line,
+                                           std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(
+      line, line, static_cast<int>(lane * sizeof...(position)) + position...);
+}
+
+// `lanes` tiles of k x k elements side by side, k to a lane, at the cost of
+// one: wide line i holds line i of every tile, tile l in lane l, and narrow
+// line l x k + j is column j of tile l. Packing reads the wide lines whole
+// and stores the narrow ones lane by lane; unpacking gathers the narrow ones
+// into lanes and stores the wide lines whole.
+template <class E, std::size_t lanes, bool packing, bool streaming, class Wide, class Narrow>
+[[gnu::always_inline]] inline void transpose_tiles(const Wide& wide, const Narrow& narrow) {
+  constexpr std::size_t k = lane_elements<E>;
+  using V = Vector<E, k * lanes>;
+  using Lane = Vector<E, k>;
+  V lines[k];
+  if constexpr (packing) {
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < k; ++i) lines[i] = load<V>(wide(i));
+    transpose_in_lanes<k>(lines);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < k; ++j) {
+      [&]<std::size_t... lane>(std::index_sequence<lane...>) {
+        (store<streaming>(narrow(lane * k + j),
+                          lane_of<lane, Lane>(lines[j],
+                                              std::make_integer_sequence<int, static_cast<int>(k)>{})),
+         ...);
+      }(std::make_index_sequence<lanes>{});
+    }
+  } else {
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < k; ++j) {
+      const E* from[lanes];
+#pragma GCC unroll 4
+      for (std::size_t lane = 0; lane < lanes; ++lane) from[lane] = narrow(lane * k + j);
+      lines[j] = gathered<E, lanes>(from);
+    }
+    transpose_in_lanes<k>(lines);
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < k; ++i) store<streaming>(wide(i), lines[i]);
+  }
+}
+
+// How many tiles of `n` lines one wide vector takes down `b` elements: a
+// tile as wide as a lane leaves the rest of the vector to its neighbours.
+template <class E, std::size_t n, std::size_t b>
+inline constexpr std::size_t tiles_at_once =
+    n != lane_elements<E> ? 1
+    : (b / n) % widest_lanes == 0 ? widest_lanes
+    : (b / n) % 2 == 0 && widest_lanes >= 2 ? 2
+                                            : 1;
+
 template <class E, std::size_t a, std::size_t b, bool packing, bool streaming, class Matrix,
           class Packed>
 [[gnu::always_inline]] inline void transpose_whole(const Matrix& matrix, const Packed& packed) {
   constexpr std::size_t n = unit_tile<E, a, b>;
+  constexpr std::size_t lanes = tiles_at_once<E, n, b>;
+  if constexpr (lanes > 1) {
+#pragma GCC unroll 16
+    for (std::size_t across = 0; across < a; across += n) {
+#pragma GCC unroll 16
+      for (std::size_t down = 0; down < b; down += n * lanes) {
+        transpose_tiles<E, lanes, packing, streaming>(
+            [&](std::size_t i) { return matrix(across + i) + down; },
+            [&](std::size_t j) { return packed(down + j) + across; });
+      }
+    }
+    return;
+  }
 #pragma GCC unroll 16
   for (std::size_t across = 0; across < a; across += n) {
 #pragma GCC unroll 16
@@ -539,26 +607,43 @@ void walk_a_column_major(const Walk<E>& walk) {
 // all strips (see tile_lines).
 template <class E, std::size_t h, bool packing, bool streaming>
 void walk_b_row_major(const Walk<E>& walk) {
+  // One-byte elements go 16 rows at a time: each row's 64 bytes are read
+  // whole, so its line is used up at once however many share its set.
+  constexpr std::size_t down_rows = h == 16 && sizeof(E) == 1 ? 16 : 8;
+  // The strips one 64-byte line of a row spans, transposed as one.
+  constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
   const std::size_t groups = walk.padded_rows / h;
   const std::size_t strips = walk.padded_columns / 16;
   for (std::size_t group = 0; group < groups; ++group) {
+    const auto block_of = [&](std::size_t strip, std::size_t down) {
+      return walk.packed + (strip * groups + group) * 16 * h + down;
+    };
     for (std::size_t near = 0; near < strips; near += near_units) {
       const std::size_t near_end = near + left_of(strips, near, near_units);
-      for (std::size_t down = 0; down < h; down += 8) {
-        const std::size_t rows = left_of(walk.rows, group * h + down, 8);
-        for (std::size_t strip = near; strip < near_end; ++strip) {
-          E* const block = walk.packed + (strip * groups + group) * 16 * h + down;
+      for (std::size_t down = 0; down < h; down += down_rows) {
+        const std::size_t rows = left_of(walk.rows, group * h + down, down_rows);
+        for (std::size_t strip = near; strip < near_end;) {
           E* const start = walk.row_major_at(group * h + down, strip * 16);
+          const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
+          if (rows == down_rows && strip + together <= near_end &&
+              (strip + together) * 16 <= walk.columns) {
+            transpose_whole<E, down_rows, 16 * together, packing, streaming>(
+                row_at, [&](std::size_t j) {
+                  return block_of(strip + j / 16, down) + placement[j % 16] * h;
+                });
+            strip += together;
+            continue;
+          }
           const std::size_t columns = left_of(walk.columns, strip * 16, 16);
-          const auto channel = [&](std::size_t j) { return block + placement[j] * h; };
-          if (rows == 8 && columns == 16) {
-            transpose_whole<E, 8, 16, packing, streaming>(
-                [&](std::size_t i) { return start + i * walk.leading; }, channel);
+          const auto channel = [&](std::size_t j) { return block_of(strip, down) + placement[j] * h; };
+          if (rows == down_rows && columns == 16) {
+            transpose_whole<E, down_rows, 16, packing, streaming>(row_at, channel);
           } else {
-            transpose_cut<E, 8, 16, packing>(
+            transpose_cut<E, down_rows, 16, packing>(
                 [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
                 columns, channel);
           }
+          ++strip;
         }
       }
     }
