@@ -601,6 +601,46 @@ void walk_a_column_major(const Walk<E>& walk) {
   }
 }
 
+// Lanes picked from two vectors of four: `pick` < 4 from the first, the
+// rest from the second.
+template <int... pick, class V, int... position>
+[[gnu::always_inline]] inline V lanes_picked(const V& left, const V& right,
+                                             std::integer_sequence<int, position...>) {
+  constexpr int pieces[] = {pick...};
+  constexpr int width = static_cast<int>(sizeof...(position)) / 4;
+  return __builtin_shufflevector(left, right,
+                                 pieces[position / width] * width + position % width...);
+}
+
+// Sixteen rows of one-byte elements across four strips, the four whole
+// blocks 16 high they fill, each written by whole 64-byte lines: after the
+// in-lane transpose vector j holds column j of every strip, one to a lane,
+// and a 4 x 4 transpose of lanes brings together the four columns each
+// line of a block holds.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void pack_blocks_by_lines(const Rows& row, const Blocks& block) {
+  using V = Vector<E, 64>;
+  constexpr auto positions = std::make_integer_sequence<int, 64>{};
+  V lines[16];
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < 16; ++i) lines[i] = load<V>(row(i));
+  transpose_in_lanes<16>(lines);
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < 4; ++q) {
+    const auto column = [&](std::size_t r) -> const V& {
+      return lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))];
+    };
+    const V low01 = lanes_picked<0, 4, 1, 5>(column(0), column(1), positions);
+    const V high01 = lanes_picked<2, 6, 3, 7>(column(0), column(1), positions);
+    const V low23 = lanes_picked<0, 4, 1, 5>(column(2), column(3), positions);
+    const V high23 = lanes_picked<2, 6, 3, 7>(column(2), column(3), positions);
+    store<streaming>(block(0) + q * 64, lanes_picked<0, 1, 4, 5>(low01, low23, positions));
+    store<streaming>(block(1) + q * 64, lanes_picked<2, 3, 6, 7>(low01, low23, positions));
+    store<streaming>(block(2) + q * 64, lanes_picked<0, 1, 4, 5>(high01, high23, positions));
+    store<streaming>(block(3) + q * 64, lanes_picked<2, 3, 6, 7>(high01, high23, positions));
+  }
+}
+
 // B layouts: blocks of `h` rows x 16 columns, each column a load channel of
 // h consecutive rows, the blocks down a 16-column strip first.
 // A row-major matrix is walked by at most 8 of its rows at a time across
@@ -627,6 +667,13 @@ void walk_b_row_major(const Walk<E>& walk) {
           const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
           if (rows == down_rows && strip + together <= near_end &&
               (strip + together) * 16 <= walk.columns) {
+            if constexpr (packing && down_rows == 16 && widest_lanes == 4) {
+              pack_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
+                return block_of(strip + at, down);
+              });
+              strip += together;
+              continue;
+            }
             transpose_whole<E, down_rows, 16 * together, packing, streaming>(
                 row_at, [&](std::size_t j) {
                   return block_of(strip + j / 16, down) + placement[j % 16] * h;
