@@ -612,32 +612,72 @@ template <int... pick, class V, int... position>
                                  pieces[position / width] * width + position % width...);
 }
 
+// A 4 x 4 transpose of the lanes of four vectors of four lanes: lane t of
+// out[l] is lane l of in[t].
+template <class V>
+[[gnu::always_inline]] inline void transpose_lanes(const V (&in)[4], V (&out)[4]) {
+  constexpr auto positions =
+      std::make_integer_sequence<int, static_cast<int>(sizeof(V) / sizeof(in[0][0]))>{};
+  const V low01 = lanes_picked<0, 4, 1, 5>(in[0], in[1], positions);
+  const V high01 = lanes_picked<2, 6, 3, 7>(in[0], in[1], positions);
+  const V low23 = lanes_picked<0, 4, 1, 5>(in[2], in[3], positions);
+  const V high23 = lanes_picked<2, 6, 3, 7>(in[2], in[3], positions);
+  out[0] = lanes_picked<0, 1, 4, 5>(low01, low23, positions);
+  out[1] = lanes_picked<2, 3, 6, 7>(low01, low23, positions);
+  out[2] = lanes_picked<0, 1, 4, 5>(high01, high23, positions);
+  out[3] = lanes_picked<2, 3, 6, 7>(high01, high23, positions);
+}
+
 // Sixteen rows of one-byte elements across four strips, the four whole
 // blocks 16 high they fill, each written by whole 64-byte lines: after the
 // in-lane transpose vector j holds column j of every strip, one to a lane,
-// and a 4 x 4 transpose of lanes brings together the four columns each
-// line of a block holds.
+// and a transpose of lanes brings together the four columns each line of a
+// block holds.
 template <class E, bool streaming, class Rows, class Blocks>
 [[gnu::always_inline]] inline void pack_blocks_by_lines(const Rows& row, const Blocks& block) {
   using V = Vector<E, 64>;
-  constexpr auto positions = std::make_integer_sequence<int, 64>{};
   V lines[16];
 #pragma GCC unroll 16
   for (std::size_t i = 0; i < 16; ++i) lines[i] = load<V>(row(i));
   transpose_in_lanes<16>(lines);
 #pragma GCC unroll 4
   for (std::size_t q = 0; q < 4; ++q) {
-    const auto column = [&](std::size_t r) -> const V& {
-      return lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))];
-    };
-    const V low01 = lanes_picked<0, 4, 1, 5>(column(0), column(1), positions);
-    const V high01 = lanes_picked<2, 6, 3, 7>(column(0), column(1), positions);
-    const V low23 = lanes_picked<0, 4, 1, 5>(column(2), column(3), positions);
-    const V high23 = lanes_picked<2, 6, 3, 7>(column(2), column(3), positions);
-    store<streaming>(block(0) + q * 64, lanes_picked<0, 1, 4, 5>(low01, low23, positions));
-    store<streaming>(block(1) + q * 64, lanes_picked<2, 3, 6, 7>(low01, low23, positions));
-    store<streaming>(block(2) + q * 64, lanes_picked<0, 1, 4, 5>(high01, high23, positions));
-    store<streaming>(block(3) + q * 64, lanes_picked<2, 3, 6, 7>(high01, high23, positions));
+    V columns[4];
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < 4; ++r) {
+      columns[r] = lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))];
+    }
+    V strips[4];
+    transpose_lanes(columns, strips);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) store<streaming>(block(l) + q * 64, strips[l]);
+  }
+}
+
+// Sixteen whole 64-byte lines of 16 four-byte elements, transposed in
+// registers: the 4 x 4 tiles in the lanes, then the lanes. Each line is
+// read or written once and whole, so sixteen lines that share a set of the
+// first-level cache cannot evict each other half used.
+template <class E, bool streaming, class In, class Out>
+[[gnu::always_inline]] inline void transpose_sixteen_lines(const In& in, const Out& out) {
+  using V = Vector<E, 16>;
+  V lines[16];
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < 16; ++i) lines[i] = load<V>(in(i));
+#pragma GCC unroll 4
+  for (std::size_t t = 0; t < 4; ++t) {
+    V quad[4] = {lines[4 * t], lines[4 * t + 1], lines[4 * t + 2], lines[4 * t + 3]};
+    transpose_in_lanes<4>(quad);
+#pragma GCC unroll 4
+    for (std::size_t j = 0; j < 4; ++j) lines[4 * t + j] = quad[j];
+  }
+#pragma GCC unroll 4
+  for (std::size_t j = 0; j < 4; ++j) {
+    const V tiles[4] = {lines[j], lines[4 + j], lines[8 + j], lines[12 + j]};
+    V columns[4];
+    transpose_lanes(tiles, columns);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) store<streaming>(out(4 * l + j), columns[l]);
   }
 }
 
@@ -649,7 +689,12 @@ template <class E, std::size_t h, bool packing, bool streaming>
 void walk_b_row_major(const Walk<E>& walk) {
   // One-byte elements go 16 rows at a time: each row's 64 bytes are read
   // whole, so its line is used up at once however many share its set.
-  constexpr std::size_t down_rows = h == 16 && sizeof(E) == 1 ? 16 : 8;
+  // Four-byte elements too, where a vector holds a row's whole line, except
+  // when unpacking into the caches: there sixteen rows written at once
+  // measure slower than eight.
+  constexpr bool whole_lines =
+      sizeof(E) == 1 || (sizeof(E) == 4 && widest_lanes == 4 && (packing || streaming));
+  constexpr std::size_t down_rows = h == 16 && whole_lines ? 16 : 8;
   // The strips one 64-byte line of a row spans, transposed as one.
   constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
   const std::size_t groups = walk.padded_rows / h;
@@ -667,6 +712,15 @@ void walk_b_row_major(const Walk<E>& walk) {
           const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
           if (rows == down_rows && strip + together <= near_end &&
               (strip + together) * 16 <= walk.columns) {
+            if constexpr (down_rows == 16 && sizeof(E) == 4) {
+              const auto channel = [&](std::size_t j) {
+                return block_of(strip, down) + placement[j] * h;
+              };
+              packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
+                      : transpose_sixteen_lines<E, streaming>(channel, row_at);
+              ++strip;
+              continue;
+            }
             if constexpr (packing && down_rows == 16 && widest_lanes == 4) {
               pack_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
                 return block_of(strip + at, down);
