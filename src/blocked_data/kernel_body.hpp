@@ -923,6 +923,20 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
   }
 }
 
+// Stores past the caches pay off only where each store fills a whole
+// 64-byte line or the walk fills whole blocks at once, as measured: the A
+// layouts whose panel rows are a line or more, every B layout, and the C
+// layouts but for packing elements narrower than four bytes.
+template <class E, bool packing>
+bool streams(const LayoutFacts& facts) {
+  switch (facts.matrix) {
+    case Operand::A: return facts.micro * sizeof(E) >= 64;
+    case Operand::B: return true;
+    case Operand::C: return !packing || 16 * sizeof(E) >= 64;
+  }
+  return false;
+}
+
 template <class E, bool packing>
 void run_typed(const PackJob& job) {
   E* const matrix = static_cast<E*>(const_cast<void*>(packing ? job.from : job.to));
@@ -931,6 +945,7 @@ void run_typed(const PackJob& job) {
   const std::size_t columns = job.matrix.columns;
   const std::size_t block_rows = job.facts.panels() ? 1 : job.facts.block_rows;
   const std::size_t block_columns = job.facts.block_columns;
+  const bool streaming = job.streaming && streams<E, packing>(job.facts);
   const Walk<E> walk{matrix,
                      packed,
                      rows,
@@ -938,8 +953,8 @@ void run_typed(const PackJob& job) {
                      job.matrix.leading_dimension,
                      (rows + block_rows - 1) / block_rows * block_rows,
                      (columns + block_columns - 1) / block_columns * block_columns,
-                     job.streaming ? std::size_t{4} : std::size_t{8}};
-  if (job.streaming) {
+                     streaming ? std::size_t{4} : std::size_t{8}};
+  if (streaming) {
     walk_layout<E, packing, true>(job, walk);
     _mm_sfence();
   } else {
