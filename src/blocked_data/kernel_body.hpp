@@ -17,6 +17,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -654,6 +655,70 @@ template <class E, bool streaming, class Rows, class Blocks>
   }
 }
 
+// Eight rows of one-byte elements across four strips, the four whole
+// blocks 8 high they fill, each written by whole 64-byte lines: three
+// rounds of interleaving, of bytes, pairs and quadruples, leave in each
+// lane two adjacent columns of its strip, the pair a block stores
+// together; a transpose of lanes then brings together the four pairs each
+// line of a block holds. Only worth it past the caches: within them, the
+// eight-byte tiles measured faster.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void pack_short_blocks_by_lines(const Rows& row,
+                                                              const Blocks& block) {
+  using Bytes = Vector<std::uint8_t, 64>;
+  using Pairs = Vector<std::uint16_t, 32>;
+  using Quads = Vector<std::uint32_t, 16>;
+  Bytes rows[8];
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < 8; ++i) rows[i] = load<Bytes>(row(i));
+  // Columns 8h to 8h + 7 of rows 2p and 2p + 1 in twos[2p + h].
+  Pairs twos[8];
+#pragma GCC unroll 4
+  for (std::size_t p = 0; p < 4; ++p) {
+    constexpr auto positions = std::make_integer_sequence<int, 64>{};
+    twos[2 * p] = std::bit_cast<Pairs>(interleave<false, 16>(rows[2 * p], rows[2 * p + 1], positions));
+    twos[2 * p + 1] = std::bit_cast<Pairs>(interleave<true, 16>(rows[2 * p], rows[2 * p + 1], positions));
+  }
+  // Columns 8h + 4s to 8h + 4s + 3 of rows 4t to 4t + 3 in fours[h][t][s].
+  Quads fours[2][2][2];
+  constexpr auto pair_positions = std::make_integer_sequence<int, 32>{};
+#pragma GCC unroll 2
+  for (std::size_t h = 0; h < 2; ++h) {
+#pragma GCC unroll 2
+    for (std::size_t t = 0; t < 2; ++t) {
+      const Pairs& upper = twos[4 * t + h];
+      const Pairs& lower = twos[4 * t + 2 + h];
+      fours[h][t][0] = std::bit_cast<Quads>(interleave<false, 8>(upper, lower, pair_positions));
+      fours[h][t][1] = std::bit_cast<Quads>(interleave<true, 8>(upper, lower, pair_positions));
+    }
+  }
+  // Logical pair 4h + 2s + u, columns 8h + 4s + 2u and the next, all eight
+  // rows, at the pair position a block stores it in.
+  Quads pairs[8];
+  constexpr auto quad_positions = std::make_integer_sequence<int, 16>{};
+#pragma GCC unroll 2
+  for (std::size_t h = 0; h < 2; ++h) {
+#pragma GCC unroll 2
+    for (std::size_t s = 0; s < 2; ++s) {
+#pragma GCC unroll 2
+      for (std::size_t u = 0; u < 2; ++u) {
+        const std::size_t logical = 4 * h + 2 * s + u;
+        const Quads joined = u == 0 ? interleave<false, 4>(fours[h][0][s], fours[h][1][s], quad_positions)
+                                    : interleave<true, 4>(fours[h][0][s], fours[h][1][s], quad_positions);
+        pairs[2 * (logical % 4) + logical / 4] = joined;
+      }
+    }
+  }
+#pragma GCC unroll 2
+  for (std::size_t q = 0; q < 2; ++q) {
+    const Quads line_pairs[4] = {pairs[4 * q], pairs[4 * q + 1], pairs[4 * q + 2], pairs[4 * q + 3]};
+    Quads strips[4];
+    transpose_lanes(line_pairs, strips);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) store<streaming>(block(l) + q * 64, strips[l]);
+  }
+}
+
 // Sixteen whole 64-byte lines of 16 four-byte elements, transposed in
 // registers: the 4 x 4 tiles in the lanes, then the lanes. Each line is
 // read or written once and whole, so sixteen lines that share a set of the
@@ -719,6 +784,13 @@ void walk_b_row_major(const Walk<E>& walk) {
               packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
                       : transpose_sixteen_lines<E, streaming>(channel, row_at);
               ++strip;
+              continue;
+            }
+            if constexpr (packing && streaming && sizeof(E) == 1 && h == 8 && widest_lanes == 4) {
+              pack_short_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
+                return block_of(strip + at, down);
+              });
+              strip += together;
               continue;
             }
             if constexpr (packing && down_rows == 16 && widest_lanes == 4) {
