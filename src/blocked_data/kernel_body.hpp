@@ -516,6 +516,21 @@ void walk_a_row_major(const Walk<E>& walk) {
           }
           continue;
         }
+        if constexpr (!packing && m == 16 && together > 1 && widest_lanes == 4) {
+          // Unpacking writes matrix rows, whole lines already: each row's
+          // line is gathered from its panels' pieces, 16 bytes at a time,
+          // and stored at once. Panels 8 wide measured slower so.
+          for (std::size_t row = 0; row < rows; ++row) {
+            const E* pieces[4];
+#pragma GCC unroll 4
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+              const std::size_t element = lane * lane_elements<E>;
+              pieces[lane] = packed_line + element / m * panel_elements + row * m + element % m;
+            }
+            store<streaming>(matrix_run + row * walk.leading, gathered<E, 4>(pieces));
+          }
+          continue;
+        }
         if (together > 1 && rows == tile_rows_most) {
           // The tile's part of each panel gathered in the first-level cache
           // first, so that each panel is written by whole lines.
