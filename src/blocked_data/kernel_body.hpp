@@ -125,6 +125,13 @@ template <class V>
   return value;
 }
 
+// Lines 0 to count - 1, from the addresses `in(i)` gives.
+template <class V, std::size_t count, class In>
+[[gnu::always_inline]] inline void load_lines(const In& in, V (&lines)[count]) {
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < count; ++i) lines[i] = load<V>(in(i));
+}
+
 // Position q of the interleaving, within each `lane`-element lane, of the
 // first (or last) halves of two vectors' lanes: a0 b0 a1 b1 ... per lane,
 // one unpack instruction on x86.
@@ -388,8 +395,7 @@ template <class E, std::size_t lanes, bool packing, bool streaming, class Wide, 
   using Lane = Vector<E, k>;
   V lines[k];
   if constexpr (packing) {
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < k; ++i) lines[i] = load<V>(wide(i));
+    load_lines(wide, lines);
     transpose_in_lanes<k>(lines);
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < k; ++j) {
@@ -653,8 +659,7 @@ template <class E, bool streaming, class Rows, class Blocks>
 [[gnu::always_inline]] inline void pack_blocks_by_lines(const Rows& row, const Blocks& block) {
   using V = Vector<E, 64>;
   V lines[16];
-#pragma GCC unroll 16
-  for (std::size_t i = 0; i < 16; ++i) lines[i] = load<V>(row(i));
+  load_lines(row, lines);
   transpose_in_lanes<16>(lines);
 #pragma GCC unroll 4
   for (std::size_t q = 0; q < 4; ++q) {
@@ -684,8 +689,7 @@ template <class E, bool streaming, class Rows, class Blocks>
   using Pairs = Vector<std::uint16_t, 32>;
   using Quads = Vector<std::uint32_t, 16>;
   Bytes rows[8];
-#pragma GCC unroll 8
-  for (std::size_t i = 0; i < 8; ++i) rows[i] = load<Bytes>(row(i));
+  load_lines(row, rows);
   // Columns 8h to 8h + 7 of rows 2p and 2p + 1 in twos[2p + h].
   Pairs twos[8];
 #pragma GCC unroll 4
@@ -742,8 +746,7 @@ template <class E, bool streaming, class In, class Out>
 [[gnu::always_inline]] inline void transpose_sixteen_lines(const In& in, const Out& out) {
   using V = Vector<E, 16>;
   V lines[16];
-#pragma GCC unroll 16
-  for (std::size_t i = 0; i < 16; ++i) lines[i] = load<V>(in(i));
+  load_lines(in, lines);
 #pragma GCC unroll 4
   for (std::size_t t = 0; t < 4; ++t) {
     V quad[4] = {lines[4 * t], lines[4 * t + 1], lines[4 * t + 2], lines[4 * t + 3]};
