@@ -17,6 +17,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,6 +123,13 @@ template <class V>
   V value;
   std::memcpy(&value, from, sizeof(V));
   return value;
+}
+
+// Lines 0 to count - 1, from the addresses `in(i)` gives.
+template <class V, std::size_t count, class In>
+[[gnu::always_inline]] inline void load_lines(const In& in, V (&lines)[count]) {
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < count; ++i) lines[i] = load<V>(in(i));
 }
 
 // Position q of the interleaving, within each `lane`-element lane, of the
@@ -367,10 +375,77 @@ template <class E, std::size_t a, std::size_t b>
 inline constexpr std::size_t unit_tile = a < b ? (a < tile_lines<E> ? a : tile_lines<E>)
                                                : (b < tile_lines<E> ? b : tile_lines<E>);
 
+// Lane `lane` of a wide vector, as a vector of its own.
+template <std::size_t lane, class Lane, class V, int... position>
+[[gnu::always_inline]] inline Lane lane_of(const V& line,
+                                           std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(
+      line, line, static_cast<int>(lane * sizeof...(position)) + position...);
+}
+
+// `lanes` tiles of k x k elements side by side, k to a lane, at the cost of
+// one: wide line i holds line i of every tile, tile l in lane l, and narrow
+// line l x k + j is column j of tile l. Packing reads the wide lines whole
+// and stores the narrow ones lane by lane; unpacking gathers the narrow ones
+// into lanes and stores the wide lines whole.
+template <class E, std::size_t lanes, bool packing, bool streaming, class Wide, class Narrow>
+[[gnu::always_inline]] inline void transpose_tiles(const Wide& wide, const Narrow& narrow) {
+  constexpr std::size_t k = lane_elements<E>;
+  using V = Vector<E, k * lanes>;
+  using Lane = Vector<E, k>;
+  V lines[k];
+  if constexpr (packing) {
+    load_lines(wide, lines);
+    transpose_in_lanes<k>(lines);
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < k; ++j) {
+      [&]<std::size_t... lane>(std::index_sequence<lane...>) {
+        (store<streaming>(narrow(lane * k + j),
+                          lane_of<lane, Lane>(lines[j],
+                                              std::make_integer_sequence<int, static_cast<int>(k)>{})),
+         ...);
+      }(std::make_index_sequence<lanes>{});
+    }
+  } else {
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < k; ++j) {
+      const E* from[lanes];
+#pragma GCC unroll 4
+      for (std::size_t lane = 0; lane < lanes; ++lane) from[lane] = narrow(lane * k + j);
+      lines[j] = gathered<E, lanes>(from);
+    }
+    transpose_in_lanes<k>(lines);
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < k; ++i) store<streaming>(wide(i), lines[i]);
+  }
+}
+
+// How many tiles of `n` lines one wide vector takes down `b` elements: a
+// tile as wide as a lane leaves the rest of the vector to its neighbours.
+template <class E, std::size_t n, std::size_t b>
+inline constexpr std::size_t tiles_at_once =
+    n != lane_elements<E> ? 1
+    : (b / n) % widest_lanes == 0 ? widest_lanes
+    : (b / n) % 2 == 0 && widest_lanes >= 2 ? 2
+                                            : 1;
+
 template <class E, std::size_t a, std::size_t b, bool packing, bool streaming, class Matrix,
           class Packed>
 [[gnu::always_inline]] inline void transpose_whole(const Matrix& matrix, const Packed& packed) {
   constexpr std::size_t n = unit_tile<E, a, b>;
+  constexpr std::size_t lanes = tiles_at_once<E, n, b>;
+  if constexpr (lanes > 1) {
+#pragma GCC unroll 16
+    for (std::size_t across = 0; across < a; across += n) {
+#pragma GCC unroll 16
+      for (std::size_t down = 0; down < b; down += n * lanes) {
+        transpose_tiles<E, lanes, packing, streaming>(
+            [&](std::size_t i) { return matrix(across + i) + down; },
+            [&](std::size_t j) { return packed(down + j) + across; });
+      }
+    }
+    return;
+  }
 #pragma GCC unroll 16
   for (std::size_t across = 0; across < a; across += n) {
 #pragma GCC unroll 16
@@ -444,6 +519,21 @@ void walk_a_row_major(const Walk<E>& walk) {
             transpose_square<Unit, 8, streaming>(row_units, panel_units);
           } else {
             transpose_square<Unit, 8, streaming>(panel_units, row_units);
+          }
+          continue;
+        }
+        if constexpr (!packing && m == 16 && together > 1 && widest_lanes == 4) {
+          // Unpacking writes matrix rows, whole lines already: each row's
+          // line is gathered from its panels' pieces, 16 bytes at a time,
+          // and stored at once. Panels 8 wide measured slower so.
+          for (std::size_t row = 0; row < rows; ++row) {
+            const E* pieces[4];
+#pragma GCC unroll 4
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+              const std::size_t element = lane * lane_elements<E>;
+              pieces[lane] = packed_line + element / m * panel_elements + row * m + element % m;
+            }
+            store<streaming>(matrix_run + row * walk.leading, gathered<E, 4>(pieces));
           }
           continue;
         }
@@ -533,32 +623,218 @@ void walk_a_column_major(const Walk<E>& walk) {
   }
 }
 
+// Lanes picked from two vectors of four: `pick` < 4 from the first, the
+// rest from the second.
+template <int... pick, class V, int... position>
+[[gnu::always_inline]] inline V lanes_picked(const V& left, const V& right,
+                                             std::integer_sequence<int, position...>) {
+  constexpr int pieces[] = {pick...};
+  constexpr int width = static_cast<int>(sizeof...(position)) / 4;
+  return __builtin_shufflevector(left, right,
+                                 pieces[position / width] * width + position % width...);
+}
+
+// A 4 x 4 transpose of the lanes of four vectors of four lanes: lane t of
+// out[l] is lane l of in[t].
+template <class V>
+[[gnu::always_inline]] inline void transpose_lanes(const V (&in)[4], V (&out)[4]) {
+  constexpr auto positions =
+      std::make_integer_sequence<int, static_cast<int>(sizeof(V) / sizeof(in[0][0]))>{};
+  const V low01 = lanes_picked<0, 4, 1, 5>(in[0], in[1], positions);
+  const V high01 = lanes_picked<2, 6, 3, 7>(in[0], in[1], positions);
+  const V low23 = lanes_picked<0, 4, 1, 5>(in[2], in[3], positions);
+  const V high23 = lanes_picked<2, 6, 3, 7>(in[2], in[3], positions);
+  out[0] = lanes_picked<0, 1, 4, 5>(low01, low23, positions);
+  out[1] = lanes_picked<2, 3, 6, 7>(low01, low23, positions);
+  out[2] = lanes_picked<0, 1, 4, 5>(high01, high23, positions);
+  out[3] = lanes_picked<2, 3, 6, 7>(high01, high23, positions);
+}
+
+// Sixteen rows of one-byte elements across four strips, the four whole
+// blocks 16 high they fill, each written by whole 64-byte lines: after the
+// in-lane transpose vector j holds column j of every strip, one to a lane,
+// and a transpose of lanes brings together the four columns each line of a
+// block holds.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void pack_blocks_by_lines(const Rows& row, const Blocks& block) {
+  using V = Vector<E, 64>;
+  V lines[16];
+  load_lines(row, lines);
+  transpose_in_lanes<16>(lines);
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < 4; ++q) {
+    V columns[4];
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < 4; ++r) {
+      columns[r] = lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))];
+    }
+    V strips[4];
+    transpose_lanes(columns, strips);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) store<streaming>(block(l) + q * 64, strips[l]);
+  }
+}
+
+// Eight rows of one-byte elements across four strips, the four whole
+// blocks 8 high they fill, each written by whole 64-byte lines: three
+// rounds of interleaving, of bytes, pairs and quadruples, leave in each
+// lane two adjacent columns of its strip, the pair a block stores
+// together; a transpose of lanes then brings together the four pairs each
+// line of a block holds. Only worth it past the caches: within them, the
+// eight-byte tiles measured faster.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void pack_short_blocks_by_lines(const Rows& row,
+                                                              const Blocks& block) {
+  using Bytes = Vector<std::uint8_t, 64>;
+  using Pairs = Vector<std::uint16_t, 32>;
+  using Quads = Vector<std::uint32_t, 16>;
+  Bytes rows[8];
+  load_lines(row, rows);
+  // Columns 8h to 8h + 7 of rows 2p and 2p + 1 in twos[2p + h].
+  Pairs twos[8];
+#pragma GCC unroll 4
+  for (std::size_t p = 0; p < 4; ++p) {
+    constexpr auto positions = std::make_integer_sequence<int, 64>{};
+    twos[2 * p] = std::bit_cast<Pairs>(interleave<false, 16>(rows[2 * p], rows[2 * p + 1], positions));
+    twos[2 * p + 1] = std::bit_cast<Pairs>(interleave<true, 16>(rows[2 * p], rows[2 * p + 1], positions));
+  }
+  // Columns 8h + 4s to 8h + 4s + 3 of rows 4t to 4t + 3 in fours[h][t][s].
+  Quads fours[2][2][2];
+  constexpr auto pair_positions = std::make_integer_sequence<int, 32>{};
+#pragma GCC unroll 2
+  for (std::size_t h = 0; h < 2; ++h) {
+#pragma GCC unroll 2
+    for (std::size_t t = 0; t < 2; ++t) {
+      const Pairs& upper = twos[4 * t + h];
+      const Pairs& lower = twos[4 * t + 2 + h];
+      fours[h][t][0] = std::bit_cast<Quads>(interleave<false, 8>(upper, lower, pair_positions));
+      fours[h][t][1] = std::bit_cast<Quads>(interleave<true, 8>(upper, lower, pair_positions));
+    }
+  }
+  // Logical pair 4h + 2s + u, columns 8h + 4s + 2u and the next, all eight
+  // rows, at the pair position a block stores it in.
+  Quads pairs[8];
+  constexpr auto quad_positions = std::make_integer_sequence<int, 16>{};
+#pragma GCC unroll 2
+  for (std::size_t h = 0; h < 2; ++h) {
+#pragma GCC unroll 2
+    for (std::size_t s = 0; s < 2; ++s) {
+#pragma GCC unroll 2
+      for (std::size_t u = 0; u < 2; ++u) {
+        const std::size_t logical = 4 * h + 2 * s + u;
+        const Quads joined = u == 0 ? interleave<false, 4>(fours[h][0][s], fours[h][1][s], quad_positions)
+                                    : interleave<true, 4>(fours[h][0][s], fours[h][1][s], quad_positions);
+        pairs[2 * (logical % 4) + logical / 4] = joined;
+      }
+    }
+  }
+#pragma GCC unroll 2
+  for (std::size_t q = 0; q < 2; ++q) {
+    const Quads line_pairs[4] = {pairs[4 * q], pairs[4 * q + 1], pairs[4 * q + 2], pairs[4 * q + 3]};
+    Quads strips[4];
+    transpose_lanes(line_pairs, strips);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) store<streaming>(block(l) + q * 64, strips[l]);
+  }
+}
+
+// Sixteen whole 64-byte lines of 16 four-byte elements, transposed in
+// registers: the 4 x 4 tiles in the lanes, then the lanes. Each line is
+// read or written once and whole, so sixteen lines that share a set of the
+// first-level cache cannot evict each other half used.
+template <class E, bool streaming, class In, class Out>
+[[gnu::always_inline]] inline void transpose_sixteen_lines(const In& in, const Out& out) {
+  using V = Vector<E, 16>;
+  V lines[16];
+  load_lines(in, lines);
+#pragma GCC unroll 4
+  for (std::size_t t = 0; t < 4; ++t) {
+    V quad[4] = {lines[4 * t], lines[4 * t + 1], lines[4 * t + 2], lines[4 * t + 3]};
+    transpose_in_lanes<4>(quad);
+#pragma GCC unroll 4
+    for (std::size_t j = 0; j < 4; ++j) lines[4 * t + j] = quad[j];
+  }
+#pragma GCC unroll 4
+  for (std::size_t j = 0; j < 4; ++j) {
+    const V tiles[4] = {lines[j], lines[4 + j], lines[8 + j], lines[12 + j]};
+    V columns[4];
+    transpose_lanes(tiles, columns);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) store<streaming>(out(4 * l + j), columns[l]);
+  }
+}
+
 // B layouts: blocks of `h` rows x 16 columns, each column a load channel of
 // h consecutive rows, the blocks down a 16-column strip first.
 // A row-major matrix is walked by at most 8 of its rows at a time across
 // all strips (see tile_lines).
 template <class E, std::size_t h, bool packing, bool streaming>
 void walk_b_row_major(const Walk<E>& walk) {
+  // One-byte elements go 16 rows at a time: each row's 64 bytes are read
+  // whole, so its line is used up at once however many share its set.
+  // Four-byte elements too, where a vector holds a row's whole line, except
+  // when unpacking into the caches: there sixteen rows written at once
+  // measure slower than eight.
+  constexpr bool whole_lines =
+      sizeof(E) == 1 || (sizeof(E) == 4 && widest_lanes == 4 && (packing || streaming));
+  constexpr std::size_t down_rows = h == 16 && whole_lines ? 16 : 8;
+  // The strips one 64-byte line of a row spans, transposed as one.
+  constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
   const std::size_t groups = walk.padded_rows / h;
   const std::size_t strips = walk.padded_columns / 16;
   for (std::size_t group = 0; group < groups; ++group) {
+    const auto block_of = [&](std::size_t strip, std::size_t down) {
+      return walk.packed + (strip * groups + group) * 16 * h + down;
+    };
     for (std::size_t near = 0; near < strips; near += near_units) {
       const std::size_t near_end = near + left_of(strips, near, near_units);
-      for (std::size_t down = 0; down < h; down += 8) {
-        const std::size_t rows = left_of(walk.rows, group * h + down, 8);
-        for (std::size_t strip = near; strip < near_end; ++strip) {
-          E* const block = walk.packed + (strip * groups + group) * 16 * h + down;
+      for (std::size_t down = 0; down < h; down += down_rows) {
+        const std::size_t rows = left_of(walk.rows, group * h + down, down_rows);
+        for (std::size_t strip = near; strip < near_end;) {
           E* const start = walk.row_major_at(group * h + down, strip * 16);
+          const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
+          if (rows == down_rows && strip + together <= near_end &&
+              (strip + together) * 16 <= walk.columns) {
+            if constexpr (down_rows == 16 && sizeof(E) == 4) {
+              const auto channel = [&](std::size_t j) {
+                return block_of(strip, down) + placement[j] * h;
+              };
+              packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
+                      : transpose_sixteen_lines<E, streaming>(channel, row_at);
+              ++strip;
+              continue;
+            }
+            if constexpr (packing && streaming && sizeof(E) == 1 && h == 8 && widest_lanes == 4) {
+              pack_short_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
+                return block_of(strip + at, down);
+              });
+              strip += together;
+              continue;
+            }
+            if constexpr (packing && down_rows == 16 && widest_lanes == 4) {
+              pack_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
+                return block_of(strip + at, down);
+              });
+              strip += together;
+              continue;
+            }
+            transpose_whole<E, down_rows, 16 * together, packing, streaming>(
+                row_at, [&](std::size_t j) {
+                  return block_of(strip + j / 16, down) + placement[j % 16] * h;
+                });
+            strip += together;
+            continue;
+          }
           const std::size_t columns = left_of(walk.columns, strip * 16, 16);
-          const auto channel = [&](std::size_t j) { return block + placement[j] * h; };
-          if (rows == 8 && columns == 16) {
-            transpose_whole<E, 8, 16, packing, streaming>(
-                [&](std::size_t i) { return start + i * walk.leading; }, channel);
+          const auto channel = [&](std::size_t j) { return block_of(strip, down) + placement[j] * h; };
+          if (rows == down_rows && columns == 16) {
+            transpose_whole<E, down_rows, 16, packing, streaming>(row_at, channel);
           } else {
-            transpose_cut<E, 8, 16, packing>(
+            transpose_cut<E, down_rows, 16, packing>(
                 [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
                 columns, channel);
           }
+          ++strip;
         }
       }
     }
@@ -737,6 +1013,20 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
   }
 }
 
+// Stores past the caches pay off only where each store fills a whole
+// 64-byte line or the walk fills whole blocks at once, as measured: the A
+// layouts whose panel rows are a line or more, every B layout, and the C
+// layouts but for packing elements narrower than four bytes.
+template <class E, bool packing>
+bool streams(const LayoutFacts& facts) {
+  switch (facts.matrix) {
+    case Operand::A: return facts.micro * sizeof(E) >= 64;
+    case Operand::B: return true;
+    case Operand::C: return !packing || 16 * sizeof(E) >= 64;
+  }
+  return false;
+}
+
 template <class E, bool packing>
 void run_typed(const PackJob& job) {
   E* const matrix = static_cast<E*>(const_cast<void*>(packing ? job.from : job.to));
@@ -745,6 +1035,7 @@ void run_typed(const PackJob& job) {
   const std::size_t columns = job.matrix.columns;
   const std::size_t block_rows = job.facts.panels() ? 1 : job.facts.block_rows;
   const std::size_t block_columns = job.facts.block_columns;
+  const bool streaming = job.streaming && streams<E, packing>(job.facts);
   const Walk<E> walk{matrix,
                      packed,
                      rows,
@@ -752,8 +1043,8 @@ void run_typed(const PackJob& job) {
                      job.matrix.leading_dimension,
                      (rows + block_rows - 1) / block_rows * block_rows,
                      (columns + block_columns - 1) / block_columns * block_columns,
-                     job.streaming ? std::size_t{4} : std::size_t{8}};
-  if (job.streaming) {
+                     streaming ? std::size_t{4} : std::size_t{8}};
+  if (streaming) {
     walk_layout<E, packing, true>(job, walk);
     _mm_sfence();
   } else {

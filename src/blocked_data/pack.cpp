@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include "blocked_data/pack_job.hpp"
 #include "blocked_data/path_setting.hpp"
@@ -25,13 +26,25 @@ bool apart(const void* first, std::size_t first_bytes, const void* second,
          other + second_bytes <= start;
 }
 
+// The last-level cache of the processor this runs on, in bytes, or 0. The
+// kernel's own description comes first: under a hypervisor the C library
+// may report the host's caches, many times what one processor reaches.
+std::size_t last_level_cache() {
+  std::ifstream described("/sys/devices/system/cpu/cpu0/cache/index3/size");
+  std::size_t kibibytes = 0;
+  char unit = 0;
+  if (described >> kibibytes >> unit && unit == 'K') return kibibytes << 10;
+  const long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+  return cache > 0 ? static_cast<std::size_t>(cache) : 0;
+}
+
 // Past three quarters of the last-level cache a destination would only push
 // the source out of it: such writes bypass the caches, as the C library's
 // memcpy does for copies that large.
 std::size_t streaming_threshold() {
   static const std::size_t threshold = [] {
-    const long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    return cache > 0 ? static_cast<std::size_t>(cache) / 4 * 3 : std::size_t{24} << 20;
+    const std::size_t cache = last_level_cache();
+    return cache > 0 ? cache / 4 * 3 : std::size_t{24} << 20;
   }();
   return threshold;
 }
