@@ -1,6 +1,9 @@
 #include "runner/running/check_launchers.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <thread>
 #include <optional>
 #include <utility>
 
@@ -14,6 +17,19 @@ namespace {
 
 // The name a launcher has while it runs no check itself.
 constexpr std::string_view launcher_name = "check launcher";
+
+// How long results are gathered before the runner takes them: waking it for
+// each would cost about what a short check does.
+constexpr std::chrono::milliseconds gathering{1};
+
+// Room in the channel for what may wait there at once (a start and a result
+// per check), so that a check's thread seldom allocates to send; checks are
+// handed over as they may start, all of them at once.
+std::size_t channel_room(std::size_t thread_count, std::size_t selected) {
+  constexpr std::size_t in_flight_per_thread = 64;
+  const std::size_t threads = std::min(thread_count, SIZE_MAX / (2 * in_flight_per_thread));
+  return 2 * std::min(selected, threads * in_flight_per_thread);
+}
 
 Expected<NamedThread, std::error_code> start_launcher(
     const std::shared_ptr<CheckLaunchers::Shared>& shared, int processor);
@@ -57,8 +73,11 @@ Expected<NamedThread, std::error_code> start_launcher(
 
 }  // namespace
 
-CheckLaunchers::CheckLaunchers(const RunPlan& plan, std::shared_ptr<ResultChannel> channel)
-    : shared_(std::make_shared<Shared>(plan.stack_size, plan.capture, std::move(channel))) {}
+CheckLaunchers::CheckLaunchers(const RunPlan& plan, std::size_t selected)
+    : thread_count_(plan.thread_count),
+      long_running_after_(plan.long_running_after),
+      inbox_(channel_room(plan.thread_count, selected)),
+      shared_(std::make_shared<Shared>(plan.stack_size, plan.capture, inbox_.channel())) {}
 
 CheckLaunchers::~CheckLaunchers() { shared_->queue.close(); }
 
@@ -77,13 +96,24 @@ Expected<void, std::error_code> CheckLaunchers::start(std::size_t count) {
   return {};
 }
 
-std::optional<CompletedCheck> CheckLaunchers::hand_over(const SelectedCheck& check,
-                                                        std::size_t index, bool runs) {
+bool CheckLaunchers::takes(const SelectedCheck&, bool, std::size_t) const { return true; }
+
+void CheckLaunchers::start(const SelectedCheck& check, std::size_t index, bool runs,
+                           CheckProgress&) {
   shared_->queue.add({check, index, {}}, runs);
-  return std::nullopt;
 }
 
-void CheckLaunchers::finish() {
+// Results a moment apart are taken together; a check that began while this
+// thread slept has its deadline a warning's time after that: one from now
+// comes no later.
+void CheckLaunchers::wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) {
+  const auto now = Clock::now();
+  deadline = std::min(deadline.value_or(Clock::time_point::max()), now + long_running_after_);
+  std::this_thread::sleep_until(std::min(now + gathering, *deadline));
+  inbox_.receive(deadline, progress);
+}
+
+void CheckLaunchers::close() {
   shared_->queue.close();
   for (NamedThread& launcher : launchers_) launcher.join();
   launchers_.clear();

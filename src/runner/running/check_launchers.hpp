@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "process/named_thread.hpp"
-#include "runner/running/check_starter.hpp"
+#include "runner/running/check_strategy.hpp"
 #include "runner/running/claim_queue.hpp"
 #include "runner/running/replacement_threads.hpp"
+#include "runner/running/result_inbox.hpp"
 #include "runner/settings/run_plan.hpp"
 #include "text/expected.hpp"
 
@@ -25,10 +26,10 @@ namespace tov {
 // check's thread takes all the runner's processors back as it first runs.
 // Every check is handed over at once, so the launchers share them out as
 // they come, never waiting for the runner: one on a slower processor takes
-// fewer.
-class CheckLaunchers final : public CheckStarter {
+// fewer. A check no thread can be had for runs on its launcher.
+class CheckLaunchers final : public CheckStrategy {
  public:
-  CheckLaunchers(const RunPlan& plan, std::shared_ptr<ResultChannel> channel);
+  CheckLaunchers(const RunPlan& plan, std::size_t selected);
   // Launchers still running are let go without a wait (a run that ends early
   // on an error must not wait for a check that may never return), and claim
   // no further check.
@@ -38,11 +39,14 @@ class CheckLaunchers final : public CheckStarter {
   // could be started.
   Expected<void, std::error_code> start(std::size_t count);
 
-  std::size_t window() const override { return SIZE_MAX; }
-  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
-                                          bool runs) override;
-  std::chrono::milliseconds gathering() const override { return std::chrono::milliseconds(1); }
-  void finish() override;
+  std::size_t at_once() const override { return thread_count_; }
+  bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const override;
+  void start(const SelectedCheck& check, std::size_t index, bool runs,
+             CheckProgress& progress) override;
+  void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) override;
+  std::optional<std::chrono::nanoseconds> time_limit() const override { return std::nullopt; }
+  void end(std::size_t index) override { (void)index; }
+  void close() override;
 
   struct Shared {
     Shared(std::size_t stack, bool capture_output, std::shared_ptr<ResultChannel> results)
@@ -56,6 +60,9 @@ class CheckLaunchers final : public CheckStarter {
   };
 
  private:
+  const std::size_t thread_count_;
+  const std::chrono::seconds long_running_after_;
+  ResultInbox inbox_;
   std::shared_ptr<Shared> shared_;
   std::vector<NamedThread> launchers_;
 };

@@ -29,24 +29,30 @@ ChildReports open_reports() {
 
 }  // namespace
 
-ChildProcesses::ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel)
+ChildProcesses::ChildProcesses(const RunPlan& plan)
     : thread_count_(plan.thread_count),
       capture_(plan.capture),
       time_limit_(plan.time_limit),
-      channel_(std::move(channel)),
       reports_(open_reports()),
       lingering_children_(reports_.report_to(), capture_) {
   share_failure_report_note_with_forks();
 }
 
-std::optional<CompletedCheck> ChildProcesses::hand_over(const SelectedCheck& check,
-                                                        std::size_t index, bool runs) {
-  if (!runs) return ignored_result(check);
-  children_.emplace_back(check, index, capture_, reports_, lingering_children_);
-  return std::nullopt;
+bool ChildProcesses::takes(const SelectedCheck&, bool, std::size_t in_flight) const {
+  return in_flight < thread_count_;
 }
 
-bool ChildProcesses::wait_for_results(std::optional<Clock::time_point> deadline) {
+void ChildProcesses::start(const SelectedCheck& check, std::size_t index, bool runs,
+                           CheckProgress& progress) {
+  if (!begins_now(check, index, runs, progress)) return;
+  children_.emplace_back(check, index, capture_, reports_, lingering_children_);
+}
+
+void ChildProcesses::wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) {
+  watch(deadline, &progress);
+}
+
+void ChildProcesses::watch(std::optional<Clock::time_point> deadline, CheckProgress* progress) {
   watched_.clear();
   for (Child& child : children_) watched_.push_back(&child.process);
   if (const auto due = lingering_due(); due && (!deadline || *due < *deadline)) deadline = due;
@@ -56,7 +62,7 @@ bool ChildProcesses::wait_for_results(std::optional<Clock::time_point> deadline)
     if (!child->lingers) {
       // Its result goes as its check returns; the child is waited for still.
       if (auto run = child->process.returned_leaving_helpers()) {
-        channel_->note({child->index, judge_child(child->check, std::move(*run), time_limit_)});
+        progress->ended(child->index, judge_child(child->check, std::move(*run), time_limit_));
         child->lingers = true;
         ++lingering_;
       }
@@ -69,18 +75,17 @@ bool ChildProcesses::wait_for_results(std::optional<Clock::time_point> deadline)
       judge_helpers_left(child->check, child->process.finish(), time_limit_);
       --lingering_;
     } else {
-      channel_->note(
-          {child->index, judge_child(child->check, child->process.finish(), time_limit_)});
+      progress->ended(child->index,
+                      judge_child(child->check, child->process.finish(), time_limit_));
     }
     child = children_.erase(child);
     if (++ended_ % reaped_every == 0) reap_adopted_ends();
   }
-  return true;
 }
 
-void ChildProcesses::finish() {
+void ChildProcesses::close() {
   // Every check has its result: only lingering children are left.
-  while (!children_.empty()) wait_for_results(std::nullopt);
+  while (!children_.empty()) watch(std::nullopt, nullptr);
 }
 
 std::optional<ChildProcesses::Clock::time_point> ChildProcesses::lingering_due() const {

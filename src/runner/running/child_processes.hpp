@@ -12,7 +12,7 @@
 #include "process/stack_overflow.hpp"
 #include "runner/running/check_in_child.hpp"
 #include "runner/running/check_invocation.hpp"
-#include "runner/running/check_starter.hpp"
+#include "runner/running/check_strategy.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/settings/run_plan.hpp"
 
@@ -27,24 +27,28 @@ namespace tov {
 // that each fork copies a process whose only thread is the runner's. It
 // adopts what the checks leave behind (Adoption) and kills it at the run's
 // end, and reads how each child ended whatever the program did to SIGCHLD.
-class ChildProcesses final : public CheckStarter {
+// A check that runs past the time limit has its process killed.
+class ChildProcesses final : public CheckStrategy {
  public:
-  ChildProcesses(const RunPlan& plan, std::shared_ptr<ResultChannel> channel);
+  explicit ChildProcesses(const RunPlan& plan);
   // Children still running are killed with their groups, and reaped; then
   // whatever they left.
   ~ChildProcesses() override = default;
 
-  std::size_t window() const override { return thread_count_; }
-  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
-                                          bool runs) override;
-  bool wait_for_results(std::optional<std::chrono::steady_clock::time_point> deadline) override;
-  bool ends_checks() const override { return true; }
+  std::size_t at_once() const override { return thread_count_; }
+  bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const override;
+  void start(const SelectedCheck& check, std::size_t index, bool runs,
+             CheckProgress& progress) override;
+  void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) override;
+  std::optional<std::chrono::nanoseconds> time_limit() const override { return time_limit_; }
   void end(std::size_t index) override;
   // Waits for the children whose checks returned leaving helpers running.
-  void finish() override;
+  void close() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  // Waits as wait() does, telling `progress` of each result; none is left
+  // to tell once every check has its result, and `progress` may be null.
+  void watch(std::optional<Clock::time_point> deadline, CheckProgress* progress);
 
   void reap_adopted_ends() const;
   // The earliest time limit of a lingering child not yet ended, if any.
@@ -75,7 +79,6 @@ class ChildProcesses final : public CheckStarter {
   const std::size_t thread_count_;
   const bool capture_;
   const std::optional<std::chrono::nanoseconds> time_limit_;
-  const std::shared_ptr<ResultChannel> channel_;
   // On the runner's thread, and so on each child's copy of it: measuring
   // the main thread's stack reads /proc/self/maps, too dear for each child.
   const StackOverflowGuard guard_;

@@ -38,9 +38,4 @@ void ResultChannel::receive(std::vector<Message>& into,
   into.swap(messages_);
 }
 
-void ResultChannel::take(std::vector<Message>& into) {
-  std::lock_guard lock(mutex_);
-  into.swap(messages_);
-}
-
 }  // namespace tov

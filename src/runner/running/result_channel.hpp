@@ -49,9 +49,6 @@ class ResultChannel {
   // stays empty once the deadline passed without one.
   void receive(std::vector<Message>& into,
                std::optional<std::chrono::steady_clock::time_point> deadline);
-  // Moves every waiting message into `into` (which must be empty), without
-  // waiting for any.
-  void take(std::vector<Message>& into);
 
  private:
   std::mutex mutex_;

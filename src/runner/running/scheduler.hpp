@@ -10,8 +10,7 @@
 namespace tov {
 
 // Runs the selected checks in list order, at most the plan's thread count at
-// once, the way the plan chooses (a thread per check started by the runner
-// or by launchers, or reused workers: see CheckStarter), and reports each
+// once, the way the plan chooses (see CheckStrategy), and reports each
 // start, result and long-running warning to `events` as it happens,
 // recording results in `tally`. With `run_checks` off every check is
 // reported ignored. Lets what `events` throws pass (a report that cannot be

@@ -15,41 +15,70 @@ namespace {
 // it, while it sleeps for one check.
 constexpr std::chrono::milliseconds hold_renewed_after{100};
 
+// Room in the channel for what may wait there at once (a result per check
+// in flight), so that a check's thread seldom allocates to send.
+std::size_t channel_room(const RunPlan& plan, std::size_t selected) {
+  return std::min(selected, plan.thread_count);
+}
+
 }  // namespace
 
-ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::size_t selected,
-                               std::shared_ptr<ResultChannel> channel, bool one_at_a_time)
+class ThreadPerCheck::Results final : public CheckProgress {
+ public:
+  Results(ThreadPerCheck& strategy, CheckProgress& scheduler)
+      : strategy_(strategy), scheduler_(scheduler) {}
+
+  void began(std::size_t index, Clock::time_point at, bool runs) override {
+    scheduler_.began(index, at, runs);
+  }
+  void ended(std::size_t index, CompletedCheck&& completed) override {
+    scheduler_.ended(index, std::move(completed));
+    strategy_.finished(index, scheduler_);
+  }
+  void write_reports() override { scheduler_.write_reports(); }
+
+ private:
+  ThreadPerCheck& strategy_;
+  CheckProgress& scheduler_;
+};
+
+ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::size_t selected)
     : thread_count_(plan.thread_count),
-      one_at_a_time_(one_at_a_time),
       stack_size_(plan.stack_size),
       capture_(plan.capture),
-      channel_(std::move(channel)) {
+      inbox_(channel_room(plan, selected)) {
   running_.reserve(std::min(thread_count_, selected));
 }
 
-std::optional<CompletedCheck> ThreadPerCheck::hand_over(const SelectedCheck& check,
-                                                        std::size_t index, bool runs) {
-  if (!runs) return ignored_result(check);
+bool ThreadPerCheck::takes(const SelectedCheck&, bool, std::size_t in_flight) const {
+  return in_flight < thread_count_;
+}
+
+void ThreadPerCheck::start(const SelectedCheck& check, std::size_t index, bool runs,
+                           CheckProgress& progress) {
+  if (!begins_now(check, index, runs, progress)) return;
   hold_processor_while_waiting();
-  auto started = start_check_thread(check, index, stack_size_, capture_, channel_,
+  auto started = start_check_thread(check, index, stack_size_, capture_, inbox_.channel(),
                                     hold_ ? &*hold_ : nullptr);
   if (started) {
     running_.push_back({index, std::move(*started)});
-    return std::nullopt;
+    return;
   }
   if (started.error().value() != EAGAIN) raise_start_failure(started.error());
   // On this thread, and on its own processors.
   hold_.reset();
-  return run_for_want_of_a_thread(check, capture_, true, [this, index](CompletedCheck completed) {
-    channel_->send({index, std::move(completed)});
-  });
+  progress.ended(index, run_for_want_of_a_thread(check, capture_, true,
+                                                 [this, index](CompletedCheck completed) {
+                                                   inbox_.channel()->send(
+                                                       {index, std::move(completed)});
+                                                 }));
 }
 
 // The hold is renewed now and then, after this thread slept unheld for one
 // check, so that the OS may move it meanwhile.
 void ThreadPerCheck::hold_processor_while_waiting() {
-  if (!one_at_a_time_) return;
-  const auto now = std::chrono::steady_clock::now();
+  if (!one_at_a_time()) return;
+  const auto now = Clock::now();
   if (hold_ && hold_->age(now) >= hold_renewed_after) {
     hold_.reset();
   } else if (!hold_) {
@@ -60,16 +89,19 @@ void ThreadPerCheck::hold_processor_while_waiting() {
 // One at a time the thread sent its result before it ended, and its end
 // wakes this thread anyway: waiting for the end spares the check's thread a
 // system call.
-void ThreadPerCheck::before_waiting() {
-  if (!one_at_a_time_ || running_.empty() || !running_.back().thread) return;
-  running_.back().thread->join();
-  running_.back().thread.reset();
+void ThreadPerCheck::wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) {
+  if (one_at_a_time() && !running_.empty() && running_.back().thread) {
+    running_.back().thread->join();
+    running_.back().thread.reset();
+  }
+  Results results(*this, progress);
+  inbox_.receive(deadline, results);
 }
 
 // The thread that sent a result is left to end on its own: the next check
 // starts without waiting for that. Ended threads are joined, and the oldest
 // waited for while more are ending than checks may run.
-void ThreadPerCheck::finished(std::size_t index, const std::function<void()>& before_blocking) {
+void ThreadPerCheck::finished(std::size_t index, CheckProgress& progress) {
   const auto running = std::find_if(running_.begin(), running_.end(),
                                     [&](const CheckThread& each) { return each.index == index; });
   if (running == running_.end()) return;
@@ -77,13 +109,13 @@ void ThreadPerCheck::finished(std::size_t index, const std::function<void()>& be
   running_.erase(running);
   while (!ending_.empty() && ending_.front().try_join()) ending_.pop_front();
   while (ending_.size() > thread_count_) {
-    before_blocking();
+    progress.write_reports();
     ending_.front().join();
     ending_.pop_front();
   }
 }
 
-void ThreadPerCheck::finish() {
+void ThreadPerCheck::close() {
   hold_.reset();
   for (NamedThread& thread : ending_) thread.join();
   ending_.clear();

@@ -2,37 +2,38 @@
 
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "process/named_thread.hpp"
 #include "process/processor_hold.hpp"
-#include "runner/running/check_starter.hpp"
+#include "runner/running/check_strategy.hpp"
+#include "runner/running/result_inbox.hpp"
 #include "runner/settings/run_plan.hpp"
 
 namespace tov {
 
 // Each check on a thread of its own, started by the runner's thread, at most
-// the thread count at once. One at a time, the runner's thread does nothing
-// but wait while the check runs, so the check begins on that thread's
-// processor, which is free: neither its start nor its end has to wake
-// another processor; and the runner waits for the check's thread to end
-// rather than being woken by its result too.
-class ThreadPerCheck final : public CheckStarter {
+// the thread count at once; a check no thread can be had for runs on the
+// runner's thread. One at a time, the runner's thread does nothing but wait
+// while the check runs, so the check begins on that thread's processor,
+// which is free: neither its start nor its end has to wake another
+// processor; and the runner waits for the check's thread to end rather than
+// being woken by its result too.
+class ThreadPerCheck final : public CheckStrategy {
  public:
-  // `one_at_a_time`: the runner's thread waits beside each check in turn.
   // Room is made for as many threads as run at once: the thread count, or
   // the `selected` checks when they are fewer.
-  ThreadPerCheck(const RunPlan& plan, std::size_t selected, std::shared_ptr<ResultChannel> channel,
-                 bool one_at_a_time);
+  ThreadPerCheck(const RunPlan& plan, std::size_t selected);
 
-  std::size_t window() const override { return thread_count_; }
-  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
-                                          bool runs) override;
-  void before_waiting() override;
-  void finished(std::size_t index, const std::function<void()>& before_blocking) override;
-  void finish() override;
+  std::size_t at_once() const override { return thread_count_; }
+  bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const override;
+  void start(const SelectedCheck& check, std::size_t index, bool runs,
+             CheckProgress& progress) override;
+  void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) override;
+  std::optional<std::chrono::nanoseconds> time_limit() const override { return std::nullopt; }
+  void end(std::size_t index) override { (void)index; }
+  void close() override;
 
  private:
   struct CheckThread {
@@ -40,15 +41,19 @@ class ThreadPerCheck final : public CheckStarter {
     std::optional<NamedThread> thread;  // none once joined
   };
 
+  // Tells the scheduler of each result, then lets its thread end.
+  class Results;
+
+  bool one_at_a_time() const { return thread_count_ == 1; }
   void hold_processor_while_waiting();
+  void finished(std::size_t index, CheckProgress& progress);
 
   const std::size_t thread_count_;
-  const bool one_at_a_time_;
   const std::size_t stack_size_;
   const bool capture_;
   // Threads share the channel, so one still running when a run ends early
   // on an error has somewhere to send its result.
-  const std::shared_ptr<ResultChannel> channel_;
+  ResultInbox inbox_;
   std::optional<ProcessorHold> hold_;  // one at a time, while this thread waits beside the check
   std::vector<CheckThread> running_;   // at most the thread count, so a search is short
   std::deque<NamedThread> ending_;     // sent their result, maybe not ended yet

@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::size_t queued_per_worker = 64;
 
+// Room in the channel for what may wait there at once (a start and a result
+// per check in flight), so that a worker seldom allocates to send.
+std::size_t channel_room(std::size_t window, std::size_t selected) {
+  return 2 * std::min(selected, window);
+}
+
 // Starts a worker that runs the checks it claims until the queue closes. A
 // check that ends its worker's thread (pthread_exit) has the worker
 // replaced before its result is sent, so the checks still waiting are run.
@@ -37,21 +43,28 @@ Expected<NamedThread, std::error_code> start_worker(const std::shared_ptr<Worker
 
 }  // namespace
 
-WorkerPool::WorkerPool(const RunPlan& plan, std::size_t selected,
-                       std::shared_ptr<ResultChannel> channel, bool one_at_a_time)
-    : worker_count_(std::min(plan.thread_count, selected)),
-      window_(one_at_a_time                                  ? 1
+WorkerPool::WorkerPool(const RunPlan& plan, std::size_t selected)
+    : thread_count_(plan.thread_count),
+      worker_count_(std::min(plan.thread_count, selected)),
+      window_(plan.thread_count == 1                             ? 1
               : plan.thread_count > SIZE_MAX / queued_per_worker ? SIZE_MAX
-                                                             : plan.thread_count * queued_per_worker),
+                                                                 : plan.thread_count * queued_per_worker),
       capture_(plan.capture),
-      shared_(std::make_shared<Shared>(plan.stack_size, std::move(channel), !one_at_a_time)) {
+      inbox_(channel_room(window_, selected)),
+      shared_(std::make_shared<Shared>(plan.stack_size, inbox_.channel(), !one_at_a_time())) {
   workers_.reserve(worker_count_);
 }
 
 WorkerPool::~WorkerPool() { shared_->queue.close(); }
 
-std::optional<CompletedCheck> WorkerPool::hand_over(const SelectedCheck& check, std::size_t index,
-                                                    bool runs) {
+bool WorkerPool::takes(const SelectedCheck&, bool, std::size_t in_flight) const {
+  return in_flight < window_;
+}
+
+void WorkerPool::start(const SelectedCheck& check, std::size_t index, bool runs,
+                       CheckProgress& progress) {
+  // One at a time, its start is told before a worker can take it.
+  if (one_at_a_time() && !begins_now(check, index, runs, progress)) return;
   // An ignored check starts a worker too, which passes it on in its turn.
   if (workers_.size() < worker_count_) {
     // Workers share the queue and the channel, so one still running when a
@@ -62,18 +75,23 @@ std::optional<CompletedCheck> WorkerPool::hand_over(const SelectedCheck& check, 
     } else if (workers_.empty()) {
       if (started.error().value() != EAGAIN) raise_start_failure(started.error());
       // Nothing is queued before it, so its result may come at once.
-      if (!runs) return ignored_result(check);
-      return run_for_want_of_a_thread(check, capture_, true, [&](CompletedCheck completed) {
-        shared_->channel->send({index, std::move(completed)});
-      });
+      if (!runs) return progress.ended(index, ignored_result(check));
+      return progress.ended(index, run_for_want_of_a_thread(check, capture_, true,
+                                                            [&](CompletedCheck completed) {
+                                                              shared_->channel->send(
+                                                                  {index, std::move(completed)});
+                                                            }));
     }  // else those running take it
   }
   // Prepared here, so that a worker never allocates for a check's setting.
   shared_->queue.add({check, index, runs ? prepare_check(check, capture_) : CheckSetting{}}, runs);
-  return std::nullopt;
 }
 
-void WorkerPool::finish() {
+void WorkerPool::wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) {
+  inbox_.receive(deadline, progress);
+}
+
+void WorkerPool::close() {
   shared_->queue.close();
   for (NamedThread& worker : workers_) worker.join();
   workers_.clear();

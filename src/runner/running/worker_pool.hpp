@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "process/named_thread.hpp"
-#include "runner/running/check_starter.hpp"
+#include "runner/running/check_strategy.hpp"
 #include "runner/running/claim_queue.hpp"
 #include "runner/running/replacement_threads.hpp"
+#include "runner/running/result_inbox.hpp"
 #include "runner/settings/run_plan.hpp"
 
 namespace tov {
@@ -20,21 +21,25 @@ namespace tov {
 // dozens of checks waiting each, so that a worker finds its next check
 // queued instead of waiting for the runner to wake and hand it over, and
 // the runner is woken for many results at once: a wake-up costs more than a
-// trivial check.
-class WorkerPool final : public CheckStarter {
+// trivial check. One at a time, each check is handed over alone, its start
+// told as it is. When no worker can be had, a check runs on the runner's
+// thread.
+class WorkerPool final : public CheckStrategy {
  public:
-  // `one_at_a_time`: the runner reports each start, and hands over one
-  // check at a time. No more workers start than the `selected` checks.
-  WorkerPool(const RunPlan& plan, std::size_t selected, std::shared_ptr<ResultChannel> channel,
-             bool one_at_a_time);
+  // No more workers start than the `selected` checks.
+  WorkerPool(const RunPlan& plan, std::size_t selected);
   // Workers never stopped are let go, not waited for: a run that ends early
   // on an error must not wait for a check that may never return.
   ~WorkerPool() override;
 
-  std::size_t window() const override { return window_; }
-  std::optional<CompletedCheck> hand_over(const SelectedCheck& check, std::size_t index,
-                                          bool runs) override;
-  void finish() override;
+  std::size_t at_once() const override { return thread_count_; }
+  bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const override;
+  void start(const SelectedCheck& check, std::size_t index, bool runs,
+             CheckProgress& progress) override;
+  void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) override;
+  std::optional<std::chrono::nanoseconds> time_limit() const override { return std::nullopt; }
+  void end(std::size_t index) override { (void)index; }
+  void close() override;
 
   struct Shared {
     Shared(std::size_t stack, std::shared_ptr<ResultChannel> results, bool note_starts)
@@ -47,9 +52,13 @@ class WorkerPool final : public CheckStarter {
   };
 
  private:
+  bool one_at_a_time() const { return window_ == 1; }
+
+  const std::size_t thread_count_;
   const std::size_t worker_count_;
-  const std::size_t window_;
+  const std::size_t window_;  // checks handed over and not yet ended
   const bool capture_;
+  ResultInbox inbox_;
   std::shared_ptr<Shared> shared_;
   std::vector<NamedThread> workers_;
 };
