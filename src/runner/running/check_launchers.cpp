@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <thread>
 #include <optional>
 #include <utility>
@@ -22,14 +21,6 @@ constexpr std::string_view launcher_name = "check launcher";
 // each would cost about what a short check does.
 constexpr std::chrono::milliseconds gathering{1};
 
-// Room in the channel for what may wait there at once (a start and a result
-// per check), so that a check's thread seldom allocates to send; checks are
-// handed over as they may start, all of them at once.
-std::size_t channel_room(std::size_t thread_count, std::size_t selected) {
-  constexpr std::size_t in_flight_per_thread = 64;
-  const std::size_t threads = std::min(thread_count, SIZE_MAX / (2 * in_flight_per_thread));
-  return 2 * std::min(selected, threads * in_flight_per_thread);
-}
 
 Expected<NamedThread, std::error_code> start_launcher(
     const std::shared_ptr<CheckLaunchers::Shared>& shared, int processor);
@@ -76,7 +67,7 @@ Expected<NamedThread, std::error_code> start_launcher(
 CheckLaunchers::CheckLaunchers(const RunPlan& plan, std::size_t selected)
     : thread_count_(plan.thread_count),
       long_running_after_(plan.long_running_after),
-      inbox_(channel_room(plan.thread_count, selected)),
+      inbox_(ResultInbox::room_for(plan.thread_count, selected)),
       shared_(std::make_shared<Shared>(plan.stack_size, plan.capture, inbox_.channel())) {}
 
 CheckLaunchers::~CheckLaunchers() { shared_->queue.close(); }

@@ -4,28 +4,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "runner/results/check_result.hpp"
+#include "runner/running/check_progress.hpp"
 #include "runner/selection/selection.hpp"
 
 namespace tov {
-
-// What a way of running checks tells the scheduler, on the scheduler's
-// thread, in list order of the starts: a check began, a check ended.
-class CheckProgress {
- public:
-  // The `index`-th selected check began at `at` (an ignored one, `runs`
-  // false, only passes through). Its time limits count from here.
-  virtual void began(std::size_t index, std::chrono::steady_clock::time_point at, bool runs) = 0;
-  // Its result. An ignored check passed on without a start of its own is
-  // announced first.
-  virtual void ended(std::size_t index, CompletedCheck&& completed) = 0;
-  // Writes what the reports hold: before a start the check's own output may
-  // follow, and before the calling thread blocks for more than a moment.
-  virtual void write_reports() = 0;
-
- protected:
-  ~CheckProgress() = default;
-};
 
 // A way of running checks, behind which the scheduler's one loop runs them
 // all: a thread per check started by the runner (ThreadPerCheck) or by

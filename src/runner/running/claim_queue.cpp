@@ -20,12 +20,12 @@ std::optional<ClaimQueue::Claimed> ClaimQueue::claim() {
     if (closed_) return std::nullopt;
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
+    if (note_starts_) {
+      channel_->note({next.claimed.index, CheckBegan{std::chrono::steady_clock::now(), next.runs}});
+    }
     if (!next.runs) {
       channel_->send({next.claimed.index, ignored_result(next.claimed.check)});
       continue;
-    }
-    if (note_starts_) {
-      channel_->note({next.claimed.index, CheckBegan{std::chrono::steady_clock::now()}});
     }
     return std::move(next.claimed);
   }

@@ -16,7 +16,7 @@ namespace tov {
 // The checks handed over to threads that take them in turn (launchers,
 // reused workers), in list order. A check is claimed under the queue's
 // lock, where its start is noted on the channel (an ignored check's result
-// sent instead), so that the runner hears of the starts in list order
+// sent next), so that the runner hears of the starts in list order
 // whichever thread takes a check first.
 class ClaimQueue {
  public:

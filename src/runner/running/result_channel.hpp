@@ -14,9 +14,11 @@
 namespace tov {
 
 // A check began at `at`: the thread that runs it, or starts its thread
-// next, took it then. Its time limits count from here.
+// next, took it then. Its time limits count from here. An ignored check
+// (`runs` false) only passes through, its result to follow.
 struct CheckBegan {
   std::chrono::steady_clock::time_point at;
+  bool runs = true;
 };
 
 // No thread could be made to run a check, for another reason than a lack of

@@ -15,38 +15,14 @@ namespace {
 // it, while it sleeps for one check.
 constexpr std::chrono::milliseconds hold_renewed_after{100};
 
-// Room in the channel for what may wait there at once (a result per check
-// in flight), so that a check's thread seldom allocates to send.
-std::size_t channel_room(const RunPlan& plan, std::size_t selected) {
-  return std::min(selected, plan.thread_count);
-}
 
 }  // namespace
-
-class ThreadPerCheck::Results final : public CheckProgress {
- public:
-  Results(ThreadPerCheck& strategy, CheckProgress& scheduler)
-      : strategy_(strategy), scheduler_(scheduler) {}
-
-  void began(std::size_t index, Clock::time_point at, bool runs) override {
-    scheduler_.began(index, at, runs);
-  }
-  void ended(std::size_t index, CompletedCheck&& completed) override {
-    scheduler_.ended(index, std::move(completed));
-    strategy_.finished(index, scheduler_);
-  }
-  void write_reports() override { scheduler_.write_reports(); }
-
- private:
-  ThreadPerCheck& strategy_;
-  CheckProgress& scheduler_;
-};
 
 ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::size_t selected)
     : thread_count_(plan.thread_count),
       stack_size_(plan.stack_size),
       capture_(plan.capture),
-      inbox_(channel_room(plan, selected)) {
+      inbox_(ResultInbox::room_for(plan.thread_count, selected)) {
   running_.reserve(std::min(thread_count_, selected));
 }
 
@@ -94,8 +70,7 @@ void ThreadPerCheck::wait(std::optional<Clock::time_point> deadline, CheckProgre
     running_.back().thread->join();
     running_.back().thread.reset();
   }
-  Results results(*this, progress);
-  inbox_.receive(deadline, results);
+  inbox_.receive(deadline, progress, [&](std::size_t index) { finished(index, progress); });
 }
 
 // The thread that sent a result is left to end on its own: the next check

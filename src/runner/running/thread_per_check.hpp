@@ -41,9 +41,6 @@ class ThreadPerCheck final : public CheckStrategy {
     std::optional<NamedThread> thread;  // none once joined
   };
 
-  // Tells the scheduler of each result, then lets its thread end.
-  class Results;
-
   bool one_at_a_time() const { return thread_count_ == 1; }
   void hold_processor_while_waiting();
   void finished(std::size_t index, CheckProgress& progress);

@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::size_t queued_per_worker = 64;
 
-// Room in the channel for what may wait there at once (a start and a result
-// per check in flight), so that a worker seldom allocates to send.
-std::size_t channel_room(std::size_t window, std::size_t selected) {
-  return 2 * std::min(selected, window);
-}
 
 // Starts a worker that runs the checks it claims until the queue closes. A
 // check that ends its worker's thread (pthread_exit) has the worker
@@ -50,7 +45,7 @@ WorkerPool::WorkerPool(const RunPlan& plan, std::size_t selected)
               : plan.thread_count > SIZE_MAX / queued_per_worker ? SIZE_MAX
                                                                  : plan.thread_count * queued_per_worker),
       capture_(plan.capture),
-      inbox_(channel_room(window_, selected)),
+      inbox_(ResultInbox::room_for(plan.thread_count, selected)),
       shared_(std::make_shared<Shared>(plan.stack_size, inbox_.channel(), !one_at_a_time())) {
   workers_.reserve(worker_count_);
 }
@@ -75,7 +70,7 @@ void WorkerPool::start(const SelectedCheck& check, std::size_t index, bool runs,
     } else if (workers_.empty()) {
       if (started.error().value() != EAGAIN) raise_start_failure(started.error());
       // Nothing is queued before it, so its result may come at once.
-      if (!runs) return progress.ended(index, ignored_result(check));
+      if (!one_at_a_time() && !begins_now(check, index, runs, progress)) return;
       return progress.ended(index, run_for_want_of_a_thread(check, capture_, true,
                                                             [&](CompletedCheck completed) {
                                                               shared_->channel->send(
