@@ -109,32 +109,32 @@ constexpr CheckDecoration should_fail(std::string_view expected) {
 // quick_exit() or _Exit()), having written `output` when given; it runs in
 // a child process of its own. A process's status is 0 to 255: the compiler
 // refuses any other, which no check could ever end with.
-namespace decoration {
+namespace detail {
 constexpr int exit_status(int status) {
   if (status < 0 || status > 255) throw "exits_with: an exit status is 0 to 255";
   return status;
 }
-}  // namespace decoration
+}  // namespace detail
 constexpr CheckDecoration exits_with(int status) {
-  return {CheckDecoration::Kind::ExitsWith, std::nullopt, decoration::exit_status(status)};
+  return {CheckDecoration::Kind::ExitsWith, std::nullopt, detail::exit_status(status)};
 }
 constexpr CheckDecoration exits_with(int status, std::string_view output) {
-  return {CheckDecoration::Kind::ExitsWith, output, decoration::exit_status(status)};
+  return {CheckDecoration::Kind::ExitsWith, output, detail::exit_status(status)};
 }
 // Passes only by dying of `signal` (SIGABRT, SIGSEGV...), having written
 // `output` when given; it runs in a child process of its own. Linux numbers
 // its signals 1 to 64: the compiler refuses any other.
-namespace decoration {
+namespace detail {
 constexpr int signal_number(int signal) {
   if (signal < 1 || signal > 64) throw "killed_by: a signal is numbered 1 to 64";
   return signal;
 }
-}  // namespace decoration
+}  // namespace detail
 constexpr CheckDecoration killed_by(int signal) {
-  return {CheckDecoration::Kind::KilledBy, std::nullopt, decoration::signal_number(signal)};
+  return {CheckDecoration::Kind::KilledBy, std::nullopt, detail::signal_number(signal)};
 }
 constexpr CheckDecoration killed_by(int signal, std::string_view output) {
-  return {CheckDecoration::Kind::KilledBy, output, decoration::signal_number(signal)};
+  return {CheckDecoration::Kind::KilledBy, output, detail::signal_number(signal)};
 }
 constexpr CheckDecoration build_only() { return {CheckDecoration::Kind::BuildOnly, std::nullopt}; }
 constexpr CheckDecoration compile_fail() {
@@ -215,7 +215,7 @@ consteval CheckDescriptor registered_check(std::string_view name, std::string_vi
   return descriptor;
 }
 
-namespace listing {
+namespace detail::listing {
 
 // A check's descriptor, or the descriptors of a table's rows or a type
 // list's types (`name_checks`).
@@ -232,14 +232,14 @@ consteval std::size_t count() {
   }
 }
 
-}  // namespace listing
+}  // namespace detail::listing
 
 // The checks a program runs, as run_check_list takes them: descriptors
 // (`name_check`) and the rows or types of a family (`name_checks`). The
 // compiler refuses a list whose names are not in strictly increasing order.
-template <listing::Listed... Checks>
+template <detail::listing::Listed... Checks>
 consteval auto check_list(const Checks&... checks) {
-  std::array<const CheckDescriptor*, (listing::count<Checks>() + ... + 0)> list{};
+  std::array<const CheckDescriptor*, (detail::listing::count<Checks>() + ... + 0)> list{};
   std::size_t at = 0;
   (
       [&](const auto& check) {

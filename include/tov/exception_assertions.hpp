@@ -8,8 +8,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "tov/assertion_handler.hpp"
 #include "tov/check_failure.hpp"
+#include "tov/detail/assertion_handler.hpp"
 
 // tov::check_throws<E>(call): raises a check failure at the call unless
 // `call()` throws an exception of type E (or derived from it); given a
@@ -24,21 +24,12 @@
 //   assertion failed: expected an exception of type std::out_of_range, none was thrown
 namespace tov {
 
-[[noreturn]] void raise_nothing_thrown(const std::type_info& expected, SourceLocation location);
-
-// Call inside a catch handler: names the exception being handled.
-[[noreturn]] void raise_other_exception_thrown(const std::type_info& expected,
-                                               SourceLocation location);
-
-void check_exception_text(const std::type_info& thrown, const char* what,
-                          std::string_view expected_text, SourceLocation location);
-
 namespace detail {
 
 [[gnu::cold]] void nothing_thrown(OnFailure on_failure, const std::type_info& expected,
                                   SourceLocation location);
 
-// Call inside a catch handler, as raise_other_exception_thrown.
+// Call inside a catch handler: names the exception being handled.
 [[gnu::cold]] void other_exception_thrown(OnFailure on_failure, const std::type_info& expected,
                                           SourceLocation location);
 

@@ -5,8 +5,8 @@
 #include <concepts>
 #include <utility>
 
-#include "tov/assertion_handler.hpp"
 #include "tov/assertions.hpp"
+#include "tov/detail/assertion_handler.hpp"
 #include "tov/exception_assertions.hpp"
 #include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
@@ -14,7 +14,7 @@
 
 // Keep-going forms of every assertion: tov::expect_equal beside
 // tov::check_equal, and so on, each written beside its check_ form over the
-// same code (assertion_handler.hpp). One that does not hold writes the report
+// same code. One that does not hold writes the report
 // its check_ form would, and the check goes on; the check fails when it
 // ends, its failure section holding every report in order. One that holds
 // costs no more than the check_ form: the report is made in a cold function.
@@ -31,7 +31,7 @@ template <std::invocable Call>
   try {
     std::forward<Call>(call)();
   } catch (const CheckFailure& failure) {
-    went_on_after(failure);
+    detail::went_on_after(failure);
   }
 }
 

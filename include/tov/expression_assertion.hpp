@@ -2,13 +2,8 @@
 
 #include "tov/language_version.hpp"
 
-#include <string>
-#include <string_view>
-#include <type_traits>
-
-#include "tov/assertions.hpp"
-#include "tov/check_failure.hpp"
-#include "tov/value_text.hpp"
+#include "tov/detail/expression.hpp"
+#include "tov/source_location.hpp"
 
 // TOV_CHECK_THAT(expression): raises a check failure at the macro when the
 // expression is false, with the expression's text, and both sides when it
@@ -27,174 +22,11 @@
 // it would for a comparison); `&&`, `||`, `<=>` and chained comparisons are
 // refused at compile time: put them in parentheses, which makes the whole a
 // single value.
-#define TOV_CHECK_THAT(...)                                                             \
-  ::tov::check_expression(::tov::expression::Start{} <=> __VA_ARGS__, #__VA_ARGS__,     \
-                          TOV_CURRENT_LOCATION)
-
-namespace tov {
-
-// Raises "assertion failed: <text>" and, for a comparison, the two values.
-[[noreturn]] void raise_expression_failure(std::string_view text, const std::string& left,
-                                           const std::string& right, SourceLocation location);
-
-namespace expression {
-
-// "assertion failed: <text>" and the two values.
-std::string failure_message(std::string_view text, const std::string& left,
-                            const std::string& right);
-
-template <typename>
-inline constexpr bool refused = false;
-
-struct Start {};
-
-// The expression's first operand, or the whole expression.
-template <typename T>
-struct Operand {
-  const T& value;
-};
-
-template <typename Left, typename Right>
-struct Comparison {
-  bool holds;
-  const Left& left;
-  const Right& right;
-};
-
-template <typename T>
-Operand<T> operator<=>(Start, const T& value) {
-  return {value};
-}
-
-template <comparison::Operation operation, typename Left, typename Right>
-Comparison<Left, Right> compare(const Operand<Left>& left, const Right& right) {
-  return {comparison::holds<operation>(left.value, right), left.value, right};
-}
-
-template <typename Left, typename Right>
-Comparison<Left, Right> operator==(const Operand<Left>& left, const Right& right) {
-  return compare<comparison::Operation::Equal>(left, right);
-}
-template <typename Left, typename Right>
-Comparison<Left, Right> operator!=(const Operand<Left>& left, const Right& right) {
-  return compare<comparison::Operation::NotEqual>(left, right);
-}
-template <typename Left, typename Right>
-Comparison<Left, Right> operator<(const Operand<Left>& left, const Right& right) {
-  return compare<comparison::Operation::Less>(left, right);
-}
-template <typename Left, typename Right>
-Comparison<Left, Right> operator<=(const Operand<Left>& left, const Right& right) {
-  return compare<comparison::Operation::LessEqual>(left, right);
-}
-template <typename Left, typename Right>
-Comparison<Left, Right> operator>(const Operand<Left>& left, const Right& right) {
-  return compare<comparison::Operation::Greater>(left, right);
-}
-template <typename Left, typename Right>
-Comparison<Left, Right> operator>=(const Operand<Left>& left, const Right& right) {
-  return compare<comparison::Operation::GreaterEqual>(left, right);
-}
-
-template <typename T>
-struct is_split : std::false_type {};
-template <typename T>
-struct is_split<Operand<T>> : std::true_type {};
-template <typename Left, typename Right>
-struct is_split<Comparison<Left, Right>> : std::true_type {};
-
-// What the split cannot show whole: refused with the reason.
-template <typename Split, typename Right>
-  requires is_split<Split>::value
-void operator&&(const Split&, const Right&) {
-  static_assert(refused<Right>, "TOV_CHECK_THAT: put a condition with && in parentheses");
-}
-template <typename Split, typename Right>
-  requires is_split<Split>::value
-void operator||(const Split&, const Right&) {
-  static_assert(refused<Right>, "TOV_CHECK_THAT: put a condition with || in parentheses");
-}
-template <typename Left, typename Right, typename Next>
-void operator==(const Comparison<Left, Right>&, const Next&) {
-  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
-}
-template <typename Left, typename Right, typename Next>
-void operator!=(const Comparison<Left, Right>&, const Next&) {
-  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
-}
-template <typename Left, typename Right, typename Next>
-void operator<(const Comparison<Left, Right>&, const Next&) {
-  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
-}
-template <typename Left, typename Right, typename Next>
-void operator<=(const Comparison<Left, Right>&, const Next&) {
-  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
-}
-template <typename Left, typename Right, typename Next>
-void operator>(const Comparison<Left, Right>&, const Next&) {
-  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
-}
-template <typename Left, typename Right, typename Next>
-void operator>=(const Comparison<Left, Right>&, const Next&) {
-  static_assert(refused<Next>, "TOV_CHECK_THAT: write chained comparisons apart");
-}
-
-}  // namespace expression
-
-namespace expression {
-
-// The expression's failure, out of line and cold: both sides of a
-// comparison, the text alone of anything else.
-template <detail::OnFailure on_failure, typename Left, typename Right>
-[[gnu::noinline, gnu::cold]] void failed(const Comparison<Left, Right>& comparison,
-                                         std::string_view text, SourceLocation location) {
-  detail::assertion_failed(
-      on_failure, failure_message(text, value_text(comparison.left), value_text(comparison.right)),
-      location);
-}
-
-template <detail::OnFailure on_failure, typename T>
-[[gnu::noinline, gnu::cold]] void failed(const Operand<T>&, std::string_view text,
-                                         SourceLocation location) {
-  detail::that_failed(on_failure, text, location);
-}
-
-template <detail::OnFailure on_failure, typename Left, typename Right>
-[[gnu::always_inline]] inline void assert_that(const Comparison<Left, Right>& comparison,
-                                               std::string_view text, SourceLocation location) {
-  if (!comparison.holds) [[unlikely]] failed<on_failure>(comparison, text, location);
-}
-
-template <detail::OnFailure on_failure, typename T>
-[[gnu::always_inline]] inline void assert_that(const Operand<T>& operand, std::string_view text,
-                                               SourceLocation location) {
-  if (!static_cast<bool>(operand.value)) [[unlikely]] failed<on_failure>(operand, text, location);
-}
-
-}  // namespace expression
-
-// The fronts behind TOV_CHECK_THAT and TOV_EXPECT_THAT.
-template <typename Split>
-[[gnu::always_inline]] inline void check_expression(const Split& split, std::string_view text,
-                                                    SourceLocation location) {
-  expression::assert_that<detail::OnFailure::Stop>(split, text, location);
-}
-
-template <typename Split>
-[[gnu::always_inline]] inline void expect_expression(const Split& split, std::string_view text,
-                                                     SourceLocation location) {
-  expression::assert_that<detail::OnFailure::GoOn>(split, text, location);
-}
-
-// TOV_EXPECT_THAT's failure: reports it and goes on.
-template <typename Split>
-void record_expression_failure(const Split& split, std::string_view text, SourceLocation location) {
-  expression::failed<detail::OnFailure::GoOn>(split, text, location);
-}
-
-}  // namespace tov
+#define TOV_CHECK_THAT(...)                                                                    \
+  ::tov::detail::check_expression(::tov::detail::expression::Start{} <=> __VA_ARGS__,          \
+                                  #__VA_ARGS__, TOV_CURRENT_LOCATION)
 
 // TOV_CHECK_THAT's keep-going form.
-#define TOV_EXPECT_THAT(...)                                                            \
-  ::tov::expect_expression(::tov::expression::Start{} <=> __VA_ARGS__, #__VA_ARGS__,    \
-                           TOV_CURRENT_LOCATION)
+#define TOV_EXPECT_THAT(...)                                                                   \
+  ::tov::detail::expect_expression(::tov::detail::expression::Start{} <=> __VA_ARGS__,         \
+                                   #__VA_ARGS__, TOV_CURRENT_LOCATION)

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "tov/assertion_handler.hpp"
 #include "tov/check_failure.hpp"
+#include "tov/detail/assertion_handler.hpp"
 
 // tov::check_raises_failure(call): raises a check failure at the call unless
 // `call()` raises one (an assertion, a guard, tov::raise_failure); given a
@@ -22,14 +22,11 @@
 //   assertion failed: expected a check failure, none was raised
 namespace tov {
 
+namespace detail {
+
 // Calls `call(context)` with the thread expecting a check failure: the
 // message of the one raised, if any.
 std::optional<std::string> expected_failure_message(void (*call)(void*), void* context);
-
-std::string check_failure_message(const std::optional<std::string>& message,
-                                  std::string_view expected_text, SourceLocation location);
-
-namespace detail {
 
 // The message of the failure raised, judged against `expected_text`.
 std::string raised_failure_message(OnFailure on_failure,

@@ -60,7 +60,7 @@ std::string context_text(const Parts&... parts) {
 
 }  // namespace tov
 
-#define TOV_CONTEXT_NAME_JOIN(a, b) a##b
-#define TOV_CONTEXT_NAME(line) TOV_CONTEXT_NAME_JOIN(tov_failure_context_, line)
+#define TOV_DETAIL_CONTEXT_NAME_JOIN(a, b) a##b
+#define TOV_DETAIL_CONTEXT_NAME(line) TOV_DETAIL_CONTEXT_NAME_JOIN(tov_failure_context_, line)
 #define TOV_CONTEXT(...) \
-  const ::tov::FailureContext TOV_CONTEXT_NAME(__LINE__)(::tov::context_text(__VA_ARGS__))
+  const ::tov::FailureContext TOV_DETAIL_CONTEXT_NAME(__LINE__)(::tov::context_text(__VA_ARGS__))

@@ -35,15 +35,17 @@ constexpr std::string_view guard_failure_message(GuardFailure failure) {
 // the guards stay small enough to inline. The call site comes as three
 // values rather than one structure: passed whole, GCC would load it into
 // registers before a loop of guarded calls, a cost even when none fails.
+namespace detail {
 [[noreturn, gnu::cold]] void raise_guard_failure(GuardFailure failure, const char* file,
                                                  std::uint32_t line, std::uint32_t column);
+}  // namespace detail
 
 template <std::unsigned_integral T>
 constexpr T checked_mul(T left, T right, CallSite location = TOV_CALL_SITE) {
   T product{};
   if (__builtin_mul_overflow(left, right, &product)) {
-    raise_guard_failure(GuardFailure::Multiply, location.file(), location.line(),
-                        location.column());
+    detail::raise_guard_failure(GuardFailure::Multiply, location.file(), location.line(),
+                                location.column());
   }
   return product;
 }
@@ -52,7 +54,8 @@ template <std::unsigned_integral T>
 constexpr T checked_add(T left, T right, CallSite location = TOV_CALL_SITE) {
   T sum{};
   if (__builtin_add_overflow(left, right, &sum)) {
-    raise_guard_failure(GuardFailure::Add, location.file(), location.line(), location.column());
+    detail::raise_guard_failure(GuardFailure::Add, location.file(), location.line(),
+                                location.column());
   }
   return sum;
 }
@@ -60,7 +63,8 @@ constexpr T checked_add(T left, T right, CallSite location = TOV_CALL_SITE) {
 template <std::unsigned_integral T>
 constexpr T checked_div(T dividend, T divisor, CallSite location = TOV_CALL_SITE) {
   if (divisor == 0) {
-    raise_guard_failure(GuardFailure::Divide, location.file(), location.line(), location.column());
+    detail::raise_guard_failure(GuardFailure::Divide, location.file(), location.line(),
+                                location.column());
   }
   return static_cast<T>(dividend / divisor);
 }
@@ -68,8 +72,8 @@ constexpr T checked_div(T dividend, T divisor, CallSite location = TOV_CALL_SITE
 template <std::unsigned_integral T>
 constexpr T checked_rem(T dividend, T divisor, CallSite location = TOV_CALL_SITE) {
   if (divisor == 0) {
-    raise_guard_failure(GuardFailure::Remainder, location.file(), location.line(),
-                        location.column());
+    detail::raise_guard_failure(GuardFailure::Remainder, location.file(), location.line(),
+                                location.column());
   }
   return static_cast<T>(dividend % divisor);
 }

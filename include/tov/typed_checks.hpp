@@ -2,12 +2,11 @@
 
 #include "tov/language_version.hpp"
 
-#include <cstddef>
 #include <string_view>
-#include <utility>
 
 #include "tov/check_family.hpp"
 #include "tov/check_registration.hpp"
+#include "tov/detail/typed.hpp"
 
 // A check per type of a list:
 //
@@ -22,115 +21,24 @@
 // is a function template; its type is `CheckType`. The list stands in
 // parentheses, so that decorations can follow it and apply to every type.
 // `name_checks` holds the types' descriptors, for tov::check_list.
-#define TOV_CHECK_TYPES(module, name, types, ...)                                         \
-  template <typename CheckType>                                                            \
-  void name();                                                                             \
-  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(          \
-      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TYPES(" #module ", "),      \
-      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                               \
-  inline constexpr std::string_view name##_type_names = #types;                            \
-  struct name##_typed_body {                                                               \
-    template <typename CheckType>                                                          \
-    static void run() {                                                                    \
-      name<CheckType>();                                                                   \
-    }                                                                                      \
-  };                                                                                       \
-  inline constexpr auto name##_checks =                                                    \
-      ::tov::typed::type_checks<name##_family, name##_type_names, name##_typed_body,        \
-                                TOV_TYPE_LIST_ITEMS types>();                              \
-  TOV_REGISTER_DESCRIPTORS(name##_checks)                                                  \
-  template <typename CheckType>                                                            \
+#define TOV_CHECK_TYPES(module, name, types, ...)                                            \
+  template <typename CheckType>                                                              \
+  void name();                                                                               \
+  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(           \
+      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TYPES(" #module ", "),       \
+      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                                \
+  inline constexpr std::string_view name##_type_names = #types;                              \
+  struct name##_typed_body {                                                                 \
+    template <typename CheckType>                                                            \
+    static void run() {                                                                      \
+      name<CheckType>();                                                                     \
+    }                                                                                        \
+  };                                                                                         \
+  inline constexpr auto name##_checks =                                                      \
+      ::tov::detail::typed::type_checks<name##_family, name##_type_names, name##_typed_body, \
+                                        TOV_DETAIL_TYPE_LIST_ITEMS types>();                 \
+  TOV_REGISTER_DESCRIPTORS(name##_checks)                                                    \
+  template <typename CheckType>                                                              \
   void name()
 
-#define TOV_TYPE_LIST_ITEMS(...) __VA_ARGS__
-
-namespace tov::typed {
-
-constexpr bool is_word_character(char each) {
-  return each == '_' || (each >= 'a' && each <= 'z') || (each >= 'A' && each <= 'Z') ||
-         (each >= '0' && each <= '9');
-}
-
-// Whether the `<` at `at` opens a template's arguments: it follows a name
-// (`std::vector<`), not a number or a bracket (`1 < 2`).
-constexpr bool opens_arguments(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end > 0 && text[end - 1] == ' ') --end;
-  std::size_t start = end;
-  while (start > 0 && is_word_character(text[start - 1])) --start;
-  return start < end && !(text[start] >= '0' && text[start] <= '9');
-}
-
-// Calls `each` with every type's text in the list as the preprocessor
-// spelled it, "(float, std::pair<int, int>, int[3])", split at its
-// top-level commas. Inside parentheses, brackets and braces nothing
-// splits (`std::integral_constant<int, (2 > 1)>`); outside them a `<` after
-// a name opens template arguments and a `>` not after `-` closes them. A
-// text that does not close what it opens gives no last entry.
-template <typename Each>
-constexpr void for_each_type_name(std::string_view list, Each&& each) {
-  list = list.substr(1, list.size() - 2);  // the parentheses
-  int brackets = 0;
-  int angles = 0;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at <= list.size(); ++at) {
-    const char character = at < list.size() ? list[at] : ',';
-    if (character == '(' || character == '[' || character == '{') {
-      ++brackets;
-    } else if (character == ')' || character == ']' || character == '}') {
-      --brackets;
-    } else if (brackets > 0) {
-      continue;
-    } else if (character == '<' && opens_arguments(list, at)) {
-      ++angles;
-    } else if (character == '>' && angles > 0 && (at == 0 || list[at - 1] != '-')) {
-      --angles;
-    } else if (character == ',' && angles == 0) {
-      std::string_view name = list.substr(start, at - start);
-      while (name.starts_with(' ')) name.remove_prefix(1);
-      while (name.ends_with(' ')) name.remove_suffix(1);
-      each(name);
-      start = at + 1;
-    }
-  }
-}
-
-// The Index-th type's text.
-constexpr std::string_view type_name(std::string_view list, std::size_t index) {
-  std::string_view found;
-  std::size_t at = 0;
-  for_each_type_name(list, [&](std::string_view name) {
-    if (at++ == index) found = name;
-  });
-  if (at <= index) throw "a type list's text has fewer entries than it has types";
-  return found;
-}
-
-consteval std::size_t type_count(std::string_view list) {
-  std::size_t count = 0;
-  for_each_type_name(list, [&](std::string_view) { ++count; });
-  return count;
-}
-
-template <const std::string_view& Names, typename Body, typename Type, std::size_t Index>
-struct TypedCheck {
-  static constexpr std::string_view suffix = type_name(Names, Index);
-
-  static EntryResult entry() {
-    Body::template run<Type>();
-    return EntryResult::success();
-  }
-};
-
-template <const CheckDescriptor& Family, const std::string_view& Names, typename Body,
-          typename... Types>
-consteval auto type_checks() {
-  static_assert(type_count(Names) == sizeof...(Types),
-                "a type list's text does not split into its types: put a template argument "
-                "that holds `<` or `>` in parentheses");
-  return []<std::size_t... Index>(std::index_sequence<Index...>) {
-    return family::members<Family, TypedCheck<Names, Body, Types, Index>...>();
-  }(std::index_sequence_for<Types...>());
-}
-
-}  // namespace tov::typed
+#define TOV_DETAIL_TYPE_LIST_ITEMS(...) __VA_ARGS__

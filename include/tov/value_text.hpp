@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "tov/detail/value_kinds.hpp"
+
 // How an assertion shows a value: value_text(v).
 //
 //   bool                      true, false
@@ -46,46 +48,9 @@ std::string streamed_text(void (*write)(std::ostream&, const void*), const void*
 template <typename T>
 std::string value_text(const T& value);
 
-namespace value_kinds {
-
-template <typename T>
-concept Character = std::same_as<T, char>;
-
-template <typename T>
-concept Integer = std::integral<T> && !std::same_as<T, bool> && !Character<T>;
-
-template <typename T>
-concept CString = std::same_as<std::decay_t<T>, const char*> || std::same_as<std::decay_t<T>, char*>;
-
-template <typename T>
-concept StringLike = CString<T> || std::same_as<T, std::string> || std::same_as<T, std::string_view>;
-
-template <typename T>
-concept Streamable = requires(std::ostream& stream, const T& value) { operator<<(stream, value); };
-
-template <typename T>
-concept PairLike = requires(const T& value) {
-  value.first;
-  value.second;
-};
-
-template <typename T>
-concept OptionalLike = requires(const T& value) {
-  { value.has_value() } -> std::same_as<bool>;
-  *value;
-};
-
-template <typename T>
-concept Range = requires(const T& value) {
-  value.begin() != value.end();
-  *value.begin();
-};
-
-}  // namespace value_kinds
-
 template <typename T>
 std::string value_text(const T& value) {
-  using namespace value_kinds;
+  using namespace detail::value_kinds;
   if constexpr (std::same_as<T, bool>) {
     return value ? "true" : "false";
   } else if constexpr (Character<T>) {

@@ -90,11 +90,11 @@ class Walk {
     return {checked_div(linear, parts), checked_rem(linear, parts)};
   }
 
-  // The call site as three values, as raise_guard_failure takes it: passed
+  // The call site as three values, as tov::detail::raise_guard_failure takes it: passed
   // whole, GCC would load it into registers before a loop of mappings.
   void note(tov::GuardFailure guard, const char* file, std::uint32_t line, std::uint32_t column) {
     if constexpr (raising) {
-      tov::raise_guard_failure(guard, file, line, column);
+      tov::detail::raise_guard_failure(guard, file, line, column);
     } else {
       if (!breached) breach = GuardBreach{guard, file, line, column};
       breached = true;

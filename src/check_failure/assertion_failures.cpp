@@ -9,10 +9,10 @@
 
 #include "check_failure/check_context.hpp"
 #include "process/demangle.hpp"
-#include "tov/assertions.hpp"
+#include "tov/detail/assertion_handler.hpp"
+#include "tov/detail/comparison.hpp"
+#include "tov/detail/expression.hpp"
 #include "tov/exception_assertions.hpp"
-#include "tov/assertion_handler.hpp"
-#include "tov/expression_assertion.hpp"
 #include "tov/failure_assertions.hpp"
 #include "tov/near_assertion.hpp"
 #include "tov/value_text.hpp"
@@ -83,34 +83,21 @@ std::string other_exception_message(const std::type_info& expected) {
 
 }  // namespace
 
-std::string comparison::failure_message(std::string_view operation, const std::string& left,
-                                        const std::string& right) {
+std::string detail::comparison::failure_message(std::string_view operation,
+                                                const std::string& left,
+                                                const std::string& right) {
   return "assertion `left " + std::string(operation) + " right` failed" +
          left_and_right(left, right);
 }
 
-std::string expression::failure_message(std::string_view text, const std::string& left,
-                                        const std::string& right) {
+std::string detail::expression::failure_message(std::string_view text, const std::string& left,
+                                                const std::string& right) {
   return "assertion failed: " + std::string(text) + left_and_right(left, right);
-}
-
-void raise_comparison_failure(std::string_view operation, const std::string& left,
-                              const std::string& right, SourceLocation location) {
-  raise_failure(comparison::failure_message(operation, left, right), location);
-}
-
-void raise_expression_failure(std::string_view text, const std::string& left,
-                              const std::string& right, SourceLocation location) {
-  raise_failure(expression::failure_message(text, left, right), location);
 }
 
 void detail::that_failed(OnFailure on_failure, std::string_view condition_text,
                          SourceLocation location) {
   assertion_failed(on_failure, "assertion failed: " + std::string(condition_text), location);
-}
-
-void record_that_failure(std::string_view condition_text, SourceLocation location) {
-  detail::that_failed(detail::OnFailure::GoOn, condition_text, location);
 }
 
 void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
@@ -130,17 +117,9 @@ void detail::nothing_thrown(OnFailure on_failure, const std::type_info& expected
   assertion_failed(on_failure, nothing_thrown_message(expected), location);
 }
 
-void raise_nothing_thrown(const std::type_info& expected, SourceLocation location) {
-  raise_failure(nothing_thrown_message(expected), location);
-}
-
 void detail::other_exception_thrown(OnFailure on_failure, const std::type_info& expected,
                                     SourceLocation location) {
   assertion_failed(on_failure, other_exception_message(expected), location);
-}
-
-void raise_other_exception_thrown(const std::type_info& expected, SourceLocation location) {
-  raise_failure(other_exception_message(expected), location);
 }
 
 void detail::exception_text(OnFailure on_failure, const std::type_info& thrown, const char* what,
@@ -153,11 +132,6 @@ void detail::exception_text(OnFailure on_failure, const std::type_info& thrown, 
                        quoted_text(expected_text) + "\n  thrown: " + type_name(thrown) +
                        message_line(what),
                    location);
-}
-
-void check_exception_text(const std::type_info& thrown, const char* what,
-                          std::string_view expected_text, SourceLocation location) {
-  detail::exception_text(detail::OnFailure::Stop, thrown, what, expected_text, location);
 }
 
 std::string detail::raised_failure_message(OnFailure on_failure,
@@ -176,11 +150,6 @@ std::string detail::raised_failure_message(OnFailure on_failure,
                      location);
   }
   return *message;
-}
-
-std::string check_failure_message(const std::optional<std::string>& message,
-                                  std::string_view expected_text, SourceLocation location) {
-  return detail::raised_failure_message(detail::OnFailure::Stop, message, expected_text, location);
 }
 
 }  // namespace tov

@@ -1,7 +1,7 @@
 // The one handler every assertion fails through: its stop-or-go-on setting
 // is the only difference between a check_ form and its expect_ form.
 
-#include "tov/assertion_handler.hpp"
+#include "tov/detail/assertion_handler.hpp"
 
 #include <utility>
 

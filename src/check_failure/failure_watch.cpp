@@ -3,7 +3,7 @@
 #include "check_failure/failure_report.hpp"
 #include "process/thread_scope.hpp"
 #include "tov/check_failure.hpp"
-#include "tov/assertion_handler.hpp"
+#include "tov/detail/assertion_handler.hpp"
 #include "tov/failure_assertions.hpp"
 
 namespace tov {
@@ -61,7 +61,7 @@ void note_raised_failure(const std::string& message, const SourceLocation& locat
 
 void note_failure_left_check(const CheckFailure& failure) { settle(failure, FailureFate::EndedCheck); }
 
-void went_on_after(const CheckFailure& failure) {
+void detail::went_on_after(const CheckFailure& failure) {
   // Inside check_raises_failure the failure is that assertion's to judge.
   if (failure_expected()) throw;
   settle(failure, FailureFate::WentOn);
@@ -78,7 +78,7 @@ void record_failure(std::string message, SourceLocation location) {
 
 bool failure_expected() noexcept { return ThreadScopes<ExpectingFailure>::innermost() != nullptr; }
 
-std::optional<std::string> expected_failure_message(void (*call)(void*), void* context) {
+std::optional<std::string> detail::expected_failure_message(void (*call)(void*), void* context) {
   try {
     const ExpectingFailure expecting;
     call(context);

@@ -25,8 +25,8 @@ void raise_failure(std::string message, SourceLocation location) {
   throw CheckFailure(std::move(message), location);
 }
 
-void raise_guard_failure(GuardFailure failure, const char* file, std::uint32_t line,
-                         std::uint32_t column) {
+void detail::raise_guard_failure(GuardFailure failure, const char* file, std::uint32_t line,
+                                 std::uint32_t column) {
   raise_failure(std::string(guard_failure_message(failure)), SourceLocation(file, line, column));
 }
 

@@ -1,7 +1,8 @@
 // The reference page names every public name: each macro a public header
 // defines, and each type, concept and function declared in the namespace
-// tov itself (nested namespaces are the headers' own machinery, named on the
-// page as namespaces).
+// tov itself. The headers' own machinery is no public name: the private
+// headers under tov/detail, the namespace tov::detail and the macros named
+// TOV_DETAIL_.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,11 @@
 
 namespace {
 
-// The names a header declares: macros anywhere, and what starts a line in
-// the namespace tov itself (members are indented, nested namespaces left out).
+// The names a header declares: macros anywhere but the private ones, and
+// what starts a line in the namespace tov itself (members are indented,
+// nested namespaces left out).
 std::set<std::string> public_names(const std::string& header) {
-  static const std::regex macro(R"(^#define (TOV_\w+))");
+  static const std::regex macro(R"(^#define (TOV_(?!DETAIL_)\w+))");
   static const std::regex type(R"(^(?:class|struct|enum class|concept) (\w+))");
   static const std::regex function(R"(^(?![ \t]|template|namespace|using|//|\}|#)[^(=]*?\b(\w+)\()");
   std::set<std::string> names;
@@ -62,6 +64,7 @@ TEST(Reference, NamesEveryPublicName) {
   const std::set<std::string> documented = words_in_code(tov::testing::source_text("docs/reference.md"));
   std::size_t found = 0;
   for (const auto& entry : std::filesystem::directory_iterator(TOV_SOURCE_DIR "/include/tov")) {
+    if (!entry.is_regular_file()) continue;  // tov/detail, the private headers
     const std::string header = "include/tov/" + entry.path().filename().string();
     for (const std::string& name : public_names(tov::testing::source_text(header))) {
       ++found;
@@ -69,7 +72,7 @@ TEST(Reference, NamesEveryPublicName) {
     }
   }
   // The parse found what the headers hold, not nothing.
-  EXPECT_GT(found, 80u);
+  EXPECT_GT(found, 70u);
 }
 
 TEST(Reference, TheParseFindsEachKindOfDeclaration) {
@@ -87,6 +90,10 @@ TEST(Reference, TheParseFindsEachKindOfDeclaration) {
                          "namespace inner {\n"
                          "void hidden();\n"
                          "}  // namespace inner\n"
+                         "namespace detail::listing {\n"
+                         "struct Hidden {};\n"
+                         "}  // namespace detail::listing\n"
+                         "#define TOV_DETAIL_JOIN(a, b) a##b\n"
                          "enum class Epsilon { One };\n"
                          "}  // namespace tov\n"
                          "void outside();\n"),

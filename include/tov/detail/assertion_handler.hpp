@@ -3,6 +3,7 @@
 #include "tov/language_version.hpp"
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "tov/check_failure.hpp"
@@ -14,20 +15,24 @@
 // fails when it ends). Inside check_raises_failure both throw the failure to
 // that assertion. An assertion tests inline and makes its message in a cold
 // function, so that one that holds costs its test and a branch.
-namespace tov {
-
-// Called where a check failure raised inside a keep-going assertion is
-// caught: the failure is recorded and the check goes on. Inside
-// check_raises_failure the failure goes on to that assertion instead.
-void went_on_after(const CheckFailure& failure);
-
-namespace detail {
+namespace tov::detail {
 
 enum class OnFailure : bool { Stop, GoOn };
 
 // The failure an assertion found, at `location`.
 [[gnu::cold]] void assertion_failed(OnFailure on_failure, std::string message,
                                     SourceLocation location);
+
+// "assertion failed: <condition_text>", out of line and cold: check_that's
+// failure, and that of an expression that is no comparison.
+[[gnu::noinline, gnu::cold]] void that_failed(OnFailure on_failure,
+                                              std::string_view condition_text,
+                                              SourceLocation location);
+
+// Called where a check failure raised inside a keep-going assertion is
+// caught: the failure is recorded and the check goes on. Inside
+// check_raises_failure the failure goes on to that assertion instead.
+void went_on_after(const CheckFailure& failure);
 
 // Call inside a catch handler for `failure`, raised by the code an assertion
 // runs (check_throws's call): with Stop it goes on unwinding, with GoOn the
@@ -42,5 +47,4 @@ using Passed = std::conditional_t<std::is_trivially_copyable_v<T> && !std::is_ar
                                       sizeof(T) <= 2 * sizeof(void*),
                                   T, const T&>;
 
-}  // namespace detail
-}  // namespace tov
+}  // namespace tov::detail
