@@ -74,7 +74,7 @@ void run_generated_checks(benchmark::State& state) {
                  tov::OutputFile::create("/dev/null", "/dev/null: "));
     tov::RunTally tally(checks.selected.size());
     const std::size_t before = allocated_bytes.load();
-    tov::schedule_checks(checks.selected, true, plan, reporter, tally);
+    tov::schedule_checks(checks.selected, plan, reporter, tally);
     bytes = allocated_bytes.load() - before;
     // Where the runner would write its summary: the run is over, and the
     // benchmark's own exit no longer ends one.

@@ -71,7 +71,7 @@ void schedule_ignored_check(tov::RunPlan plan) {
     plan.isolate_checks = isolate;
     NoReport events;
     tov::RunTally tally(selected.size());
-    tov::schedule_checks(selected, false, plan, events, tally);
+    tov::schedule_checks(selected, plan, events, tally);
     if (tally.ignored != 1) __builtin_trap();
   }
 }

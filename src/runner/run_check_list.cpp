@@ -90,7 +90,7 @@ bool run(std::span<const CheckDescriptor* const> checks, const std::string& prog
   if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
   RunTally tally(selected.size(), checks.size() - selected.size());
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
-  schedule_checks(selected, settings.run_checks, plan, reporter, tally);
+  schedule_checks(selected, plan, reporter, tally);
   tally.failed_outside_checks = failure_reported_outside_checks();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});

@@ -78,7 +78,7 @@ TEST(Scheduler, AWorkerThatCannotStartForAnotherReasonThanResourcesFailsTheRun) 
   NoEvents events;
   tov::RunTally tally(1);
   const auto failure = tov::testing::failure_raised_by(
-      [&] { tov::schedule_checks({{&check, false}}, true, plan, events, tally); });
+      [&] { tov::schedule_checks({{&check, false}}, plan, events, tally); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message,
             "failed to spawn thread to run test: Invalid argument (os error 22)");
@@ -207,7 +207,7 @@ TEST(Scheduler, ASlowCheckHoldsUpNoOtherResult) {
   plan.stack_size = std::size_t{1} << 20;
   FinishedNames events;
   tov::RunTally tally(selected.size());
-  tov::schedule_checks(selected, true, plan, events, tally);
+  tov::schedule_checks(selected, plan, events, tally);
   tov::end_exit_guard();  // as the runner does once its summary is written
   EXPECT_EQ(events.names, (std::vector<std::string>{"m::a", "m::b", "m::c", "m::slow"}));
   EXPECT_EQ(tally.passed, 4U);

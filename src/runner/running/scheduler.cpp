@@ -21,10 +21,9 @@ using Clock = std::chrono::steady_clock;
 // alone.
 class Scheduler {
  public:
-  Scheduler(const std::vector<SelectedCheck>& selected, bool run_checks, const RunPlan& plan,
-            EventSink& events, RunTally& tally)
+  Scheduler(const std::vector<SelectedCheck>& selected, const RunPlan& plan, EventSink& events,
+            RunTally& tally)
       : selected_(selected),
-        run_checks_(run_checks),
         long_running_after_(plan.long_running_after),
         strategy_(choose_check_strategy(plan, selected.size())),
         one_at_a_time_(strategy_->at_once() == 1),
@@ -49,7 +48,7 @@ class Scheduler {
   }
 
  private:
-  bool runs(std::size_t index) const { return run_checks_ && !selected_[index].ignore; }
+  bool runs(std::size_t index) const { return !selected_[index].ignore; }
 
   // One at a time, the check's line is open until its result: no warning;
   // a time limit holds all the same.
@@ -92,7 +91,6 @@ class Scheduler {
   }
 
   const std::vector<SelectedCheck>& selected_;
-  const bool run_checks_;
   const std::chrono::seconds long_running_after_;
   const std::unique_ptr<CheckStrategy> strategy_;
   const bool one_at_a_time_;
@@ -103,9 +101,9 @@ class Scheduler {
 
 }  // namespace
 
-void schedule_checks(const std::vector<SelectedCheck>& selected, bool run_checks,
-                     const RunPlan& plan, EventSink& events, RunTally& tally) {
-  Scheduler(selected, run_checks, plan, events, tally).run();
+void schedule_checks(const std::vector<SelectedCheck>& selected, const RunPlan& plan,
+                     EventSink& events, RunTally& tally) {
+  Scheduler(selected, plan, events, tally).run();
 }
 
 }  // namespace tov

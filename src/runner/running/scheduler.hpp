@@ -12,11 +12,11 @@ namespace tov {
 // Runs the selected checks in list order, at most the plan's thread count at
 // once, the way the plan chooses (see CheckStrategy), and reports each
 // start, result and long-running warning to `events` as it happens,
-// recording results in `tally`. With `run_checks` off every check is
-// reported ignored. Lets what `events` throws pass (a report that cannot be
+// recording results in `tally`; a check selected as ignored is reported so
+// without running. Lets what `events` throws pass (a report that cannot be
 // written); raises a check failure when a thread cannot be created for a
 // reason other than lack of resources.
-void schedule_checks(const std::vector<SelectedCheck>& selected, bool run_checks,
-                     const RunPlan& plan, EventSink& events, RunTally& tally);
+void schedule_checks(const std::vector<SelectedCheck>& selected, const RunPlan& plan,
+                     EventSink& events, RunTally& tally);
 
 }  // namespace tov

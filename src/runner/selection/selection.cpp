@@ -35,6 +35,13 @@ std::vector<SelectedCheck> select_checks(std::span<const CheckDescriptor* const>
         break;
     }
   }
+  for (SelectedCheck& each : selected) {
+    if (each.descriptor->is_benchmark()) {
+      each.measure = settings.run_benchmarks;
+    } else if (!settings.run_checks) {
+      each.ignore = true;
+    }
+  }
   if (!shard) return selected;
   std::vector<SelectedCheck> in_shard;
   for (std::size_t place = shard->index; place < selected.size(); place += shard->total) {

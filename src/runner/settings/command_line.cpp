@@ -214,6 +214,7 @@ RunSettings derive_settings(Scan scan) {
   settings.exact = scan.given(OptionId::Exact);
   settings.list_only = scan.given(OptionId::List);
   settings.run_checks = !scan.given(OptionId::Bench) || scan.given(OptionId::Test);
+  settings.run_benchmarks = scan.given(OptionId::Bench);
   settings.show_output = scan.given(OptionId::ShowOutput);
   settings.log_file = scan.value(OptionId::Logfile);
   if (scan.given(OptionId::NoCapture) || scan.given(OptionId::NoCaptureDeprecated)) {

@@ -22,6 +22,7 @@ struct RunSettings {
   bool list_only = false;
   IgnoredMode ignored_mode = IgnoredMode::Normal;
   bool run_checks = true;
+  bool run_benchmarks = false;  // measured; otherwise each runs once as a check
   // False with --no-capture; otherwise settled from the environment for a run.
   std::optional<bool> capture;
   // From --test-threads; otherwise settled from the environment for a run.
