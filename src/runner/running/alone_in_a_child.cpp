@@ -8,22 +8,21 @@
 namespace tov {
 namespace {
 
-bool in_a_child(const SelectedCheck& check, bool runs) { return runs && ends_its_process(check); }
+bool in_a_child(const SelectedCheck& check) { return !check.ignore && ends_its_process(check); }
 
 }  // namespace
 
 AloneInAChild::AloneInAChild(const RunPlan& plan, std::unique_ptr<CheckStrategy> others)
     : capture_(plan.capture), time_limit_(plan.time_limit), others_(std::move(others)) {}
 
-bool AloneInAChild::takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const {
-  if (in_a_child(check, runs)) return in_flight == 0;
-  return others_->takes(check, runs, in_flight);
+bool AloneInAChild::takes(const SelectedCheck& check, std::size_t in_flight) {
+  if (in_a_child(check)) return in_flight == 0;
+  return others_->takes(check, in_flight);
 }
 
-void AloneInAChild::start(const SelectedCheck& check, std::size_t index, bool runs,
-                          CheckProgress& progress) {
-  if (!in_a_child(check, runs)) return others_->start(check, index, runs, progress);
-  begins_now(check, index, true, progress);
+void AloneInAChild::start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) {
+  if (!in_a_child(check)) return others_->start(check, index, progress);
+  begins_now(check, index, progress);
   // Named in the exit guard and the termination notice as it runs.
   const RunningCheck running(check.descriptor->name);
   progress.ended(index, run_check_in_child(check, capture_, time_limit_));

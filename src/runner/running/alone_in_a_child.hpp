@@ -19,9 +19,8 @@ class AloneInAChild final : public CheckStrategy {
   AloneInAChild(const RunPlan& plan, std::unique_ptr<CheckStrategy> others);
 
   std::size_t at_once() const override { return others_->at_once(); }
-  bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const override;
-  void start(const SelectedCheck& check, std::size_t index, bool runs,
-             CheckProgress& progress) override;
+  bool takes(const SelectedCheck& check, std::size_t in_flight) override;
+  void start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) override;
   void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) override {
     others_->wait(deadline, progress);
   }

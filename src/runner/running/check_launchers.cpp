@@ -87,11 +87,10 @@ Expected<void, std::error_code> CheckLaunchers::start(std::size_t count) {
   return {};
 }
 
-bool CheckLaunchers::takes(const SelectedCheck&, bool, std::size_t) const { return true; }
+bool CheckLaunchers::takes(const SelectedCheck&, std::size_t) { return true; }
 
-void CheckLaunchers::start(const SelectedCheck& check, std::size_t index, bool runs,
-                           CheckProgress&) {
-  shared_->queue.add({check, index, {}}, runs);
+void CheckLaunchers::start(const SelectedCheck& check, std::size_t index, CheckProgress&) {
+  shared_->queue.add({check, index, {}}, !check.ignore);
 }
 
 // Results a moment apart are taken together; a check that began while this

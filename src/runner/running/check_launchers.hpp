@@ -39,9 +39,8 @@ class CheckLaunchers final : public CheckStrategy {
   Expected<void, std::error_code> start(std::size_t count);
 
   std::size_t at_once() const override { return thread_count_; }
-  bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const override;
-  void start(const SelectedCheck& check, std::size_t index, bool runs,
-             CheckProgress& progress) override;
+  bool takes(const SelectedCheck& check, std::size_t in_flight) override;
+  void start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) override;
   void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) override;
   std::optional<std::chrono::nanoseconds> time_limit() const override { return std::nullopt; }
   void end(std::size_t index) override { (void)index; }

@@ -4,11 +4,11 @@
 
 namespace tov {
 
-bool begins_now(const SelectedCheck& check, std::size_t index, bool runs, CheckProgress& progress) {
-  progress.began(index, std::chrono::steady_clock::now(), runs);
+bool begins_now(const SelectedCheck& check, std::size_t index, CheckProgress& progress) {
+  progress.began(index, std::chrono::steady_clock::now(), !check.ignore);
   progress.write_reports();
-  if (!runs) progress.ended(index, ignored_result(check));
-  return runs;
+  if (check.ignore) progress.ended(index, ignored_result(check));
+  return !check.ignore;
 }
 
 }  // namespace tov

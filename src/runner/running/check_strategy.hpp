@@ -27,11 +27,10 @@ class CheckStrategy {
   // none is warned of as running long.
   virtual std::size_t at_once() const = 0;
   // Whether `check` may be started now, with `in_flight` checks started
-  // and not yet ended; it runs unless `runs` is false.
-  virtual bool takes(const SelectedCheck& check, bool runs, std::size_t in_flight) const = 0;
+  // and not yet ended. One selected as ignored only passes through.
+  virtual bool takes(const SelectedCheck& check, std::size_t in_flight) = 0;
   // Starts `check`, the `index`-th selected.
-  virtual void start(const SelectedCheck& check, std::size_t index, bool runs,
-                     CheckProgress& progress) = 0;
+  virtual void start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) = 0;
   // Waits until a check began or ended, or `deadline` passes, and tells
   // `progress` what did.
   virtual void wait(std::optional<Clock::time_point> deadline, CheckProgress& progress) = 0;
@@ -49,6 +48,6 @@ class CheckStrategy {
 // that the check begins now, and writes that out before the check's own
 // output can follow; an ignored check is passed on at once. True when the
 // check is to run.
-bool begins_now(const SelectedCheck& check, std::size_t index, bool runs, CheckProgress& progress);
+bool begins_now(const SelectedCheck& check, std::size_t index, CheckProgress& progress);
 
 }  // namespace tov

@@ -38,13 +38,12 @@ ChildProcesses::ChildProcesses(const RunPlan& plan)
   share_failure_report_note_with_forks();
 }
 
-bool ChildProcesses::takes(const SelectedCheck&, bool, std::size_t in_flight) const {
+bool ChildProcesses::takes(const SelectedCheck&, std::size_t in_flight) {
   return in_flight < thread_count_;
 }
 
-void ChildProcesses::start(const SelectedCheck& check, std::size_t index, bool runs,
-                           CheckProgress& progress) {
-  if (!begins_now(check, index, runs, progress)) return;
+void ChildProcesses::start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) {
+  if (!begins_now(check, index, progress)) return;
   children_.emplace_back(check, index, capture_, reports_, lingering_children_);
 }
 

@@ -6,6 +6,7 @@
 #include "runner/running/check_launchers.hpp"
 #include "runner/running/check_thread.hpp"
 #include "runner/running/child_processes.hpp"
+#include "runner/running/measured_alone.hpp"
 #include "runner/running/thread_per_check.hpp"
 #include "runner/running/worker_pool.hpp"
 
@@ -24,11 +25,17 @@ std::unique_ptr<CheckStrategy> in_the_runners_process(const RunPlan& plan, std::
   return std::make_unique<ThreadPerCheck>(plan, selected);
 }
 
+std::unique_ptr<CheckStrategy> ways_of_running_checks(const RunPlan& plan, std::size_t selected) {
+  if (plan.isolate_checks) return std::make_unique<ChildProcesses>(plan);
+  return std::make_unique<AloneInAChild>(plan, in_the_runners_process(plan, selected));
+}
+
 }  // namespace
 
 std::unique_ptr<CheckStrategy> choose_check_strategy(const RunPlan& plan, std::size_t selected) {
-  if (plan.isolate_checks) return std::make_unique<ChildProcesses>(plan);
-  return std::make_unique<AloneInAChild>(plan, in_the_runners_process(plan, selected));
+  auto strategy = ways_of_running_checks(plan, selected);
+  if (plan.measure_benchmarks) return std::make_unique<MeasuredAlone>(std::move(strategy));
+  return strategy;
 }
 
 }  // namespace tov

@@ -14,7 +14,7 @@ namespace tov {
 // workers when asked for, or a thread per check, started by launchers when
 // more checks than threads run at more than one thread at once and by the
 // runner otherwise; in the runner's process, a check expected to end its
-// process has a child of its own.
+// process has a child of its own; a benchmark measured runs alone.
 std::unique_ptr<CheckStrategy> choose_check_strategy(const RunPlan& plan, std::size_t selected);
 
 }  // namespace tov

@@ -33,9 +33,9 @@ class Scheduler {
   void run() {
     while (progress_.results() < selected_.size()) {
       while (next_ < selected_.size() &&
-             strategy_->takes(selected_[next_], runs(next_), next_ - progress_.results())) {
+             strategy_->takes(selected_[next_], next_ - progress_.results())) {
         const std::size_t index = next_++;
-        strategy_->start(selected_[index], index, runs(index), progress_);
+        strategy_->start(selected_[index], index, progress_);
       }
       progress_.write_reports();
       if (progress_.results() == selected_.size()) break;
@@ -48,8 +48,6 @@ class Scheduler {
   }
 
  private:
-  bool runs(std::size_t index) const { return !selected_[index].ignore; }
-
   // One at a time, the check's line is open until its result: no warning;
   // a time limit holds all the same.
   std::optional<Clock::time_point> earliest_deadline() const {

@@ -26,13 +26,12 @@ ThreadPerCheck::ThreadPerCheck(const RunPlan& plan, std::size_t selected)
   running_.reserve(std::min(thread_count_, selected));
 }
 
-bool ThreadPerCheck::takes(const SelectedCheck&, bool, std::size_t in_flight) const {
+bool ThreadPerCheck::takes(const SelectedCheck&, std::size_t in_flight) {
   return in_flight < thread_count_;
 }
 
-void ThreadPerCheck::start(const SelectedCheck& check, std::size_t index, bool runs,
-                           CheckProgress& progress) {
-  if (!begins_now(check, index, runs, progress)) return;
+void ThreadPerCheck::start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) {
+  if (!begins_now(check, index, progress)) return;
   hold_processor_while_waiting();
   auto started = start_check_thread(check, index, stack_size_, capture_, inbox_.channel(),
                                     hold_ ? &*hold_ : nullptr);

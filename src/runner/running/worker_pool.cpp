@@ -52,14 +52,13 @@ WorkerPool::WorkerPool(const RunPlan& plan, std::size_t selected)
 
 WorkerPool::~WorkerPool() { shared_->queue.close(); }
 
-bool WorkerPool::takes(const SelectedCheck&, bool, std::size_t in_flight) const {
+bool WorkerPool::takes(const SelectedCheck&, std::size_t in_flight) {
   return in_flight < window_;
 }
 
-void WorkerPool::start(const SelectedCheck& check, std::size_t index, bool runs,
-                       CheckProgress& progress) {
+void WorkerPool::start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) {
   // One at a time, its start is told before a worker can take it.
-  if (one_at_a_time() && !begins_now(check, index, runs, progress)) return;
+  if (one_at_a_time() && !begins_now(check, index, progress)) return;
   // An ignored check starts a worker too, which passes it on in its turn.
   if (workers_.size() < worker_count_) {
     // Workers share the queue and the channel, so one still running when a
@@ -70,7 +69,7 @@ void WorkerPool::start(const SelectedCheck& check, std::size_t index, bool runs,
     } else if (workers_.empty()) {
       if (started.error().value() != EAGAIN) raise_start_failure(started.error());
       // Nothing is queued before it, so its result may come at once.
-      if (!one_at_a_time() && !begins_now(check, index, runs, progress)) return;
+      if (!one_at_a_time() && !begins_now(check, index, progress)) return;
       return progress.ended(index, run_for_want_of_a_thread(check, capture_, true,
                                                             [&](CompletedCheck completed) {
                                                               shared_->channel->send(
@@ -79,6 +78,7 @@ void WorkerPool::start(const SelectedCheck& check, std::size_t index, bool runs,
     }  // else those running take it
   }
   // Prepared here, so that a worker never allocates for a check's setting.
+  const bool runs = !check.ignore;
   shared_->queue.add({check, index, runs ? prepare_check(check, capture_) : CheckSetting{}}, runs);
 }
 

@@ -100,6 +100,7 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
   RunPlan plan;
   plan.long_running_after = tuning.long_running_after;
   plan.reuse_worker_threads = tuning.reuse_worker_threads;
+  plan.measure_benchmarks = settings.run_benchmarks;
   plan.capture = settle_capture(settings, environment);
   const bool colour_wanted =
       settings.colour == ColourMode::Always ||

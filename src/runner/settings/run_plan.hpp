@@ -25,6 +25,7 @@ struct RunPlan {
   bool reuse_worker_threads = false;  // checks run on a fixed set of workers
   bool isolate_checks = false;        // each check in a child process
   std::optional<std::chrono::nanoseconds> time_limit;  // of a check in a child process
+  bool measure_benchmarks = false;  // each alone, nothing else running beside it
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
