@@ -78,8 +78,10 @@ constexpr std::optional<std::uint64_t> ulps_apart(std::uint64_t left, std::uint6
     const auto value = static_cast<std::int64_t>(bits_magnitude);
     return (bits & sign) != 0 ? -value : value;
   };
-  const std::int64_t low = std::min(ordered(left, left_magnitude), ordered(right, right_magnitude));
-  const std::int64_t high = std::max(ordered(left, left_magnitude), ordered(right, right_magnitude));
+  const std::int64_t left_ordered = ordered(left, left_magnitude);
+  const std::int64_t right_ordered = ordered(right, right_magnitude);
+  const std::int64_t low = std::min(left_ordered, right_ordered);
+  const std::int64_t high = std::max(left_ordered, right_ordered);
   // Unsigned, whose wrap-around gives the true difference: below 2^64 even
   // for doubles of opposite signs.
   return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);

@@ -72,7 +72,8 @@ inline constexpr std::size_t shown_around = 3;
 
 template <typename Iterator>
 Iterator advanced(Iterator iterator, std::size_t by) {
-  return std::next(iterator, static_cast<typename std::iterator_traits<Iterator>::difference_type>(by));
+  using Difference = typename std::iterator_traits<Iterator>::difference_type;
+  return std::next(iterator, static_cast<Difference>(by));
 }
 
 template <OnFailure on_failure, typename How, typename LeftIterator, typename RightIterator>

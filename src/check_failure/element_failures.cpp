@@ -25,7 +25,9 @@ std::string elements_message(const ElementsFailure& failure) {
                          counted + "the first " + std::to_string(failure.compared) + " elements");
     }
   }
-  for (const ElementsFailure::Shown& shown : failure.shown) lines.emplace_back(shown.where, shown.text);
+  for (const ElementsFailure::Shown& shown : failure.shown) {
+    lines.emplace_back(shown.where, shown.text);
+  }
   if (failure.differing > failure.shown.size()) {
     lines.emplace_back("more", std::to_string(failure.differing - failure.shown.size()) +
                                    " differences not shown");

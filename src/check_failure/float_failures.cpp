@@ -92,10 +92,10 @@ std::string ulps_note(std::uint64_t left, std::uint64_t right, FloatFormat forma
 
 void ulp_failed(OnFailure on_failure, std::uint64_t left, std::uint64_t right, FloatFormat format,
                 std::uint32_t count, SourceLocation location) {
-  std::string relation = "left == right within " + ulps_text(count);
-  if (format.width == 16) {
-    relation += format.fraction_bits == half_format.fraction_bits ? " of IEEE half" : " of bfloat16";
-  }
+  const std::string relation =
+      format.width == 32 || format.width == 64 ? relation_text(Ulps{count})
+      : format.fraction_bits == half_format.fraction_bits ? relation_text(HalfUlps{count})
+                                                          : relation_text(BFloat16Ulps{count});
   std::vector<std::pair<std::string, std::string>> lines{
       {"left", format_value_text(left, format)}, {"right", format_value_text(right, format)}};
   if (const std::optional<std::uint64_t> apart = ulps_apart(left, right, format)) {

@@ -50,7 +50,9 @@ struct Rule {
 };
 
 float step_up(float value, int steps) {
-  for (int step = 0; step < steps; ++step) value = std::nextafter(value, std::numeric_limits<float>::infinity());
+  for (int step = 0; step < steps; ++step) {
+    value = std::nextafter(value, std::numeric_limits<float>::infinity());
+  }
   return value;
 }
 
@@ -223,7 +225,9 @@ TEST(ElementAssertions, RangeFailuresNameSizesCountDifferencesAndTheEqualElement
   one_wrong[1000] = -1;
   const std::vector<int> twenty = counting(20);
   std::vector<int> many_wrong = twenty;
-  for (const std::size_t index : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) many_wrong[index] = 0;
+  for (const std::size_t index : {2u, 3u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u}) {
+    many_wrong[index] = 0;
+  }
   const std::vector<int> three{1, 2, 3};
   const std::vector<long> two{1, 5};
   const std::vector<long> prefix{1, 2};
@@ -421,6 +425,7 @@ TEST(ElementAssertions, EachExpectFormRecordsWhatItsCheckFormRaises) {
   };
   const std::vector<int> left{1, 2, 3};
   const std::vector<int> right{1, 2, 4};
+  const tov::MatrixView<int> by_columns = tov::column_major(right.data(), 1, 3);
   const std::vector<float> packed = packed_counting({blocked_data::BlockLayout::AmpA8, 8, 8});
   std::vector<float> wrong = packed;
   wrong[9] = 0.5f;
@@ -430,12 +435,8 @@ TEST(ElementAssertions, EachExpectFormRecordsWhatItsCheckFormRaises) {
        [&] { tov::expect_elements_equal(left, right); }},
       {[&] { tov::check_elements_equal(left.data(), right.data(), 3, tov::Relative{0.1}); },
        [&] { tov::expect_elements_equal(left.data(), right.data(), 3, tov::Relative{0.1}); }},
-      {[&] {
-         tov::check_matrix_equal(tov::row_major(left.data(), 1, 3), tov::row_major(right.data(), 1, 3));
-       },
-       [&] {
-         tov::expect_matrix_equal(tov::row_major(left.data(), 1, 3), tov::row_major(right.data(), 1, 3));
-       }},
+      {[&] { tov::check_matrix_equal(tov::row_major(left.data(), 1, 3), by_columns); },
+       [&] { tov::expect_matrix_equal(tov::row_major(left.data(), 1, 3), by_columns); }},
       {[] { tov::check_ulp(1.0, 2.0); }, [] { tov::expect_ulp(1.0, 2.0); }},
       {[] { tov::check_half_ulp(1, 9); }, [] { tov::expect_half_ulp(1, 9); }},
       {[] { tov::check_bfloat16_ulp(1, 9); }, [] { tov::expect_bfloat16_ulp(1, 9); }},
