@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check_failure/failure_watch.hpp"
+#include "support/expectation_record.hpp"
 #include "support/failure_capture.hpp"
 #include "support/source_text.hpp"
 #include "tov/assertions.hpp"
@@ -31,6 +32,8 @@
 namespace {
 
 using tov::testing::failure_raised_by;
+using tov::testing::recorded_by;
+using tov::testing::Recorded;
 
 const std::string this_file = "tests/unit/assertions_test.cpp";
 
@@ -222,27 +225,6 @@ TEST(Assertions, RaisesACheckFailureWithItsText) {
 }  // namespace
 
 namespace {
-
-// What an expectation left behind: the failure it recorded, the report it
-// wrote, and whether the code after it ran.
-struct Recorded {
-  std::optional<tov::RaisedFailure> failure;
-  std::string report;
-  bool went_on = false;
-};
-
-Recorded recorded_by(const std::function<void()>& expectation) {
-  const auto buffer = std::make_shared<tov::CaptureBuffer>();
-  const tov::CaptureScope scope(buffer);
-  const tov::FailureWatch watch;
-  Recorded recorded;
-  expectation();
-  recorded.went_on = true;
-  recorded.failure = watch.first_recorded();
-  EXPECT_FALSE(watch.first_raised()) << "an expectation's failure is no caught failure";
-  recorded.report = buffer->take();
-  return recorded;
-}
 
 // Every keep-going form records the message its check_ form raises, at its
 // own call, writes the report, and returns; one that holds records nothing.
