@@ -41,7 +41,7 @@ struct InterimRecord {
 };
 
 // In the child: the check on the child's one thread, named after it as a
-// check's thread is, in `setting`, and its result for the parent. Capture
+// check's thread is, in `setting`, and its record for the parent. Capture
 // is at the child's descriptors. No thread is started for it: a fork
 // copies only the forking thread, and one started in such a copy may wait
 // for good on a lock another thread of the parent held.
@@ -91,12 +91,16 @@ std::string_view looked_for(const SelectedCheck& check) {
 CheckRecord record_of(const SelectedCheck& check, const ChildRun& run,
                       std::optional<std::chrono::nanoseconds> time_limit) {
   // A report the child did not finish, or that is not a record, is none:
-  // the check did not return.
+  // the check did not return, and what it recorded until its end stands.
   std::optional<CheckRecord> returned;
   if (!run.report.empty()) returned = read_record(run.report);
-  CheckRecord record = std::move(returned).value_or(CheckRecord{
-      {EntryEnding::Kind::NotReturned, {}},
-      read_interim(run.interim).value_or(std::vector<CheckRecord::Failure>()), {}, false});
+  CheckRecord record;
+  if (returned) {
+    record = std::move(*returned);
+  } else {
+    record.entry = {EntryEnding::Kind::NotReturned, {}};
+    if (auto so_far = read_interim(run.interim)) record.failures = std::move(*so_far);
+  }
   record.process = ProcessEnd{run.ending, time_limit.value_or(run.ran)};
   record.wrote_expected_text =
       run.passed_on_text || run.output.find(looked_for(check)) != std::string::npos;
