@@ -28,7 +28,7 @@ struct ChildEnding {
 struct ChildRun {
   std::string output;  // its standard output and error, in the order written
   std::string report;   // the report it sent, empty if it sent none
-  std::string interim;  // the last interim report it sent, empty if none
+  std::string interim;  // the interim reports it sent, joined, empty if none
   bool passed_on_text = false;  // its output, passed on, held the text looked for
   // A helper its check left failed after the check returned.
   bool failed_outside_checks = false;

@@ -245,9 +245,15 @@ bool ChildReports::receive() {
   part.append(short_text, std::min(text, sizeof short_text));
   if (text > sizeof short_text) part.append(long_text_.data(), text - sizeof short_text);
   if (head.last != 0) {
-    (interim ? awaited->sent.interim : awaited->sent.report) = std::move(part);
+    if (interim) {
+      // Each adds to those before it.
+      if (!awaited->sent.interim) awaited->sent.interim.emplace();
+      awaited->sent.interim->append(part);
+    } else {
+      awaited->sent.report = std::move(part);
+      if (awaited->lingers) ++early_waiting_;
+    }
     part.clear();
-    if (!interim && awaited->lingers) ++early_waiting_;
   }
   return true;
 }

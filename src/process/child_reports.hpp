@@ -34,8 +34,9 @@ struct ReportTo {
 // is the channel's.
 Expected<void, std::error_code> send_report(const ReportTo& to, std::string_view text) noexcept;
 
-// In a child: sends `text` as what it would report if it ended now, which
-// replaces what it sent so before; kept apart from its report.
+// In a child: sends `text` as what it adds to what it would report if it
+// ended now; kept apart from its report, the interim reports of a child
+// joined in the order sent, each whole or not at all.
 Expected<void, std::error_code> send_interim_report(const ReportTo& to,
                                                     std::string_view text) noexcept;
 
@@ -50,8 +51,8 @@ Expected<void, std::error_code> send_lingering(const ReportTo& to, int output,
 // check returned.
 Expected<void, std::error_code> send_failure_outside_checks(const ReportTo& to) noexcept;
 
-// What a child sent: its report, the last of its interim reports, and
-// whether a failure outside any check was reported in it.
+// What a child sent: its report, its interim reports joined, and whether a
+// failure outside any check was reported in it.
 struct SentReports {
   std::optional<std::string> report;
   std::optional<std::string> interim;

@@ -91,13 +91,12 @@ bool run(std::span<const CheckDescriptor* const> checks, const std::string& prog
   RunTally tally(selected.size(), checks.size() - selected.size());
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
   schedule_checks(selected, plan, reporter, tally);
-  tally.failed_outside_checks = failure_reported_outside_checks();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
   reporter.close();
   premature_exit.remove();
-  // A helper's failure after the summary still fails the run.
-  const bool succeeded = tally.succeeded() && !failure_reported_outside_checks();
+  // Asked again: a helper's failure after the summary still fails the run.
+  const bool succeeded = run_succeeded(tally);
   end_exit_guard();
   return succeeded;
 }

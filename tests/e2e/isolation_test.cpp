@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "e2e/programs.hpp"
+#include "fixture/long_message.hpp"
 #include "support/source_text.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -39,7 +40,7 @@ const std::map<std::string, std::string> isolated{{"TOV_TEST_ISOLATION", "proces
 const std::vector<std::pair<std::string, std::map<std::string, std::string>>> both_modes{
     {"in the runner's process", {}}, {"isolated", isolated}};
 
-constexpr int isolation_checks = 46;
+constexpr int isolation_checks = 50;
 
 std::string filtered_out(int selected) {
   return std::to_string(isolation_checks - selected) + " filtered out";
@@ -620,6 +621,49 @@ TEST(Isolation, EveryFailureBeforeAnExpectedEndFailsTheCheck) {
     EXPECT_EQ(normalised(skipped.out),
               "\nrunning 1 test\ntest isolated::skips_instead_of_exiting ... ignored, no device\n" +
                   summary("ok", "0 passed; 0 failed; 1 ignored; 0 measured; " + filtered_out(1)));
+  }
+}
+
+// A check's record reaches the runner whole however large: a failure
+// message many records of the report channel long, many failures, sent
+// whole as the check returns or failure by failure before an expected end.
+TEST(Isolation, ARecordOfAnySizeReachesTheRunnerWhole) {
+  const std::string assertion = "assertion failed: " + long_message();
+  const auto caught = [&](const std::string& name, const std::string& call) {
+    return raised(name, call, assertion) + "note: a check failure was raised at " +
+           call_location(isolation_source, call) + " and caught: " + assertion;
+  };
+  const auto many = [](const std::string& name, int right) {
+    const std::string call = "expect_equal(each, " + std::to_string(right) + ")";
+    std::string reports;
+    for (int each = 0; each < many_failures; ++each) {
+      const std::string message = "assertion `left == right` failed\n  left: " +
+                                  std::to_string(each) + "\n right: " + std::to_string(right);
+      reports += each == 0 ? raised(name, call, message)
+                           : "\nthread '" + name + "' (<tid>) panicked at " +
+                                 call_location(isolation_source, call) + ":\n" + message + "\n";
+    }
+    return reports;
+  };
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"isolated::catches_a_failure_of_many_records",
+       caught("isolated::catches_a_failure_of_many_records",
+              "check_that(false, tov::testing::long_message())")},
+      {"isolated::catches_a_failure_of_many_records_then_exits_with_3",
+       caught("isolated::catches_a_failure_of_many_records_then_exits_with_3",
+              "check_that(1 == 2, tov::testing::long_message())")},
+      {"isolated::expects_many", many("isolated::expects_many", -1)},
+      {"isolated::expects_many_then_exits_with_3",
+       many("isolated::expects_many_then_exits_with_3", -3)},
+  };
+  for (const auto& [mode, environment] : both_modes) {
+    for (const auto& [name, captured] : expected) {
+      SCOPED_TRACE(mode + ": " + name);
+      const ChildResult result = run_isolation({"--exact", name}, environment);
+      EXPECT_EQ(result.exit_status, failure_status);
+      EXPECT_EQ(normalised(result.out), failed_alone(name, captured));
+      EXPECT_EQ(result.err, "");
+    }
   }
 }
 

@@ -87,7 +87,7 @@ std::string run_end_text(const RunFinished& event, const Palette& palette, bool 
   if (show_output) append_section(text, "successes", tally.successes);
   if (tally.failed != 0) append_section(text, "failures", tally.failures);
   text += "\ntest result: " +
-          (tally.succeeded() ? palette.paint("ok", Colour::Green)
+          (run_succeeded(tally) ? palette.paint("ok", Colour::Green)
                              : palette.paint("FAILED", Colour::Red)) +
           ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
           " failed; " + std::to_string(tally.ignored) + " ignored; " +

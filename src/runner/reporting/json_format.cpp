@@ -69,7 +69,7 @@ std::string JsonFormat::on(const CheckRunningLong& event) {
 std::string JsonFormat::on(const RunFinished& event) {
   const RunTally& tally = event.tally;
   return std::string("{\"type\":\"suite\",\"event\":") +
-         (tally.succeeded() ? "\"ok\"" : "\"failed\"") +
+         (run_succeeded(tally) ? "\"ok\"" : "\"failed\"") +
          ",\"passed\":" + std::to_string(tally.passed) +
          ",\"failed\":" + std::to_string(tally.failed) +
          ",\"ignored\":" + std::to_string(tally.ignored) +

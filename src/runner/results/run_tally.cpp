@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "check_failure/failure_report.hpp"
+
 namespace tov {
 
 void RunTally::record(CompletedCheck&& completed) {
@@ -22,6 +24,10 @@ void RunTally::record(CompletedCheck&& completed) {
           {check, reason ? std::make_optional(std::string(*reason)) : std::nullopt});
       break;
   }
+}
+
+bool run_succeeded(const RunTally& tally) noexcept {
+  return tally.failed == 0 && !failure_reported_outside_checks();
 }
 
 }  // namespace tov

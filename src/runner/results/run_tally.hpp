@@ -31,7 +31,6 @@ struct RunTally {
   std::size_t ignored = 0;
   std::size_t measured = 0;  // benchmarks measured; this runner measures none
   std::size_t filtered_out = 0;
-  bool failed_outside_checks = false;  // a helper failed after its check ended
   // In completion order.
   std::vector<Entry> failures;
   std::vector<Entry> successes;
@@ -45,7 +44,12 @@ struct RunTally {
   // Takes the check's captured output.
   void record(CompletedCheck&& completed);
   std::size_t reported() const { return passed + failed + ignored; }
-  bool succeeded() const { return failed == 0 && !failed_outside_checks; }
 };
+
+// The run's status, the one place it is decided: no check failed, and no
+// failure was reported outside any check (a helper's, after its check
+// ended) so far. The summary asks it, then the exit status asks again: a
+// helper that fails after the summary still fails the run.
+bool run_succeeded(const RunTally& tally) noexcept;
 
 }  // namespace tov

@@ -20,52 +20,28 @@
 #include "runner/runner_error.hpp"
 #include "runner/running/check_invocation.hpp"
 #include "runner/running/check_verdict.hpp"
+#include "runner/running/ending_text.hpp"
+#include "runner/running/record_wire.hpp"
 
 namespace tov {
 namespace {
 
-// What the child tells the parent once its check returned: the outcome's
-// kind, and its text.
-constexpr char passed = 'P', failed = 'F', ignored = 'I';
-
-char kind_letter(CheckOutcome::Kind kind) {
-  switch (kind) {
-    case CheckOutcome::Kind::Passed:
-      return passed;
-    case CheckOutcome::Kind::Failed:
-      return failed;
-    case CheckOutcome::Kind::Ignored:
-      return ignored;
-  }
-  return failed;
-}
-
-std::optional<CheckOutcome> returned_outcome(const std::string& report) {
-  if (report.empty()) return std::nullopt;
-  const char letter = report[0];
-  const auto kind = letter == passed    ? CheckOutcome::Kind::Passed
-                    : letter == ignored ? CheckOutcome::Kind::Ignored
-                                        : CheckOutcome::Kind::Failed;
-  return CheckOutcome{kind, report.substr(1)};
-}
-
 // In a child whose check is expected to end its process: tells the parent,
-// as each failure is recorded, the check's verdict were the process to end
-// now, so that no failure before that end is lost with the process.
-struct InterimVerdict {
-  const SelectedCheck& check;
+// as each failure is recorded or settled, the failures that changed, so
+// that no failure before that end is lost with the process.
+struct InterimRecord {
   const ReportTo& report;
+  std::vector<FailureFate> told;  // each failure's fate as last sent
 
   static void tell(void* self, const std::vector<RecordedFailure>& failures) {
-    const auto& [check, report] = *static_cast<const InterimVerdict*>(self);
-    const CheckOutcome outcome = check_verdict(check.descriptor->should_fail,
-                                               {EntryEnding::Kind::Returned, {}}, failures);
-    (void)send_interim_report(report, kind_letter(outcome.kind) + outcome.text);
+    auto& interim = *static_cast<InterimRecord*>(self);
+    const std::string updates = interim_updates(failures, interim.told);
+    if (!updates.empty()) (void)send_interim_report(interim.report, updates);
   }
 };
 
 // In the child: the check on the child's one thread, named after it as a
-// check's thread is, in `setting`, and its result for the parent. Capture
+// check's thread is, in `setting`, and its record for the parent. Capture
 // is at the child's descriptors. No thread is started for it: a fork
 // copies only the forking thread, and one started in such a copy may wait
 // for good on a lock another thread of the parent held.
@@ -78,24 +54,24 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
   std::optional<StackOverflowGuard> guard;
   if (!guarded) guard.emplace();
   setting.context->made_here();
-  InterimVerdict interim{check, report};
+  InterimRecord interim{report, {}};
   FailureRecord& failures = setting.context->record;
-  if (ends_its_process(check)) failures.listen(&InterimVerdict::tell, &interim);
+  if (ends_its_process(check)) failures.listen(&InterimRecord::tell, &interim);
   // Told as the check returns, or as pthread_exit ends its thread, and so
-  // the child, which then exits with status 0 as its last thread goes.
+  // the child, which then exits with status 0 as its last thread goes. The
+  // parent judges it.
   bool told = false;
-  const auto tell = [&](const CompletedCheck& completed) {
-    const std::string record = kind_letter(completed.outcome.kind) + completed.outcome.text;
-    told = static_cast<bool>(send_report(report, record));
+  const auto tell = [&](const CheckRecord& record) {
+    told = static_cast<bool>(send_report(report, wire_record(record)));
   };
-  const CompletedCheck completed = invoke_check(check, setting, tell);
+  const CheckRecord record = record_check(check, setting, tell);
   failures.listen(nullptr, nullptr);
   // Read in memory: a check that left no helper running costs nothing more.
   // One expected to end its process that returns has failed, and its
   // helpers end with the child.
   const bool lingers = lingering != nullptr && !ends_its_process(check) && helpers_running();
   if (lingers) lingering->begin();
-  tell(completed);
+  tell(record);
   // Until they end, or the time limit ends the child's group; what they
   // printed with C stdio is written out, as the check's was.
   if (lingers) {
@@ -105,91 +81,30 @@ int run_for_parent(const SelectedCheck& check, const CheckSetting& setting, bool
   return told ? 0 : failure_status;
 }
 
-// "2 s", "0.5 s".
-std::string seconds_of(std::chrono::nanoseconds limit) {
-  const auto thousandths = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
-  std::string text = std::to_string(thousandths / 1000);
-  if (const auto rest = thousandths % 1000; rest != 0) {
-    std::string fraction = std::to_string(rest);
-    fraction.insert(0, 3 - fraction.size(), '0');
-    while (fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
-  }
-  return text + " s";
-}
-
-// How the child's process ended, after "its process ".
-std::string process_ending(const ChildEnding& ending) {
-  if (ending.kind == ChildEnding::Kind::Signalled) {
-    return "was killed by signal " + std::to_string(ending.number) + " (" +
-           signal_name(ending.number) + ")";
-  }
-  return "exited with status " + std::to_string(ending.number);
-}
-
-std::string expected_ending(const ExpectedEnd& expected) {
-  std::string text = expected.mode == ExpectedEnd::Mode::Exits
-                         ? "to exit with status " + std::to_string(expected.number)
-                         : "to be killed by signal " + std::to_string(expected.number) + " (" +
-                               signal_name(expected.number) + ")";
-  if (!expected.output_text.empty()) {
-    text.append(", writing `").append(expected.output_text).append("`");
-  }
-  return text;
-}
-
-CheckOutcome outcome_of(const SelectedCheck& check, const ChildRun& run,
-                        std::optional<std::chrono::nanoseconds> time_limit) {
-  const auto failed_with = [](std::string note) {
-    return CheckOutcome{CheckOutcome::Kind::Failed, std::move(note)};
-  };
-  if (run.ending.kind == ChildEnding::Kind::OutOfTime) {
-    return failed_with("the check ran out of time: still running after " +
-                       seconds_of(time_limit.value_or(run.ran)) + ", it was killed");
-  }
-  const std::optional<CheckOutcome> returned = returned_outcome(run.report);
-  const ExpectedEnd& expected = check.descriptor->expected_end;
-  if (expected.mode == ExpectedEnd::Mode::Returns) {
-    if (!returned) {
-      return failed_with("the check's process " + process_ending(run.ending) +
-                         " before the check returned");
-    }
-    if (run.ending.kind != ChildEnding::Kind::Exited || run.ending.number != 0) {
-      return failed_with("the check returned, then its process " + process_ending(run.ending));
-    }
-    return *returned;
-  }
-  const auto way = expected.mode == ExpectedEnd::Mode::Exits ? ChildEnding::Kind::Exited
-                                                              : ChildEnding::Kind::Signalled;
-  const bool ended_so = !returned && run.ending.kind == way && run.ending.number == expected.number;
-  const bool wrote =
-      run.passed_on_text || run.output.find(expected.output_text) != std::string::npos;
-  if (ended_so && wrote) {
-    // A failure recorded before that end fails it as it would a check that
-    // returned.
-    const std::optional<CheckOutcome> so_far = returned_outcome(run.interim);
-    if (so_far && so_far->kind == CheckOutcome::Kind::Failed) return *so_far;
-    return {};
-  }
-  // It does not apply here, whatever it was expected to do.
-  if (returned && returned->kind == CheckOutcome::Kind::Ignored) return *returned;
-  std::string how;
-  if (ended_so) {
-    how = "it did not write it";
-  } else if (returned && returned->kind == CheckOutcome::Kind::Failed) {
-    how = returned->text.empty() ? "it failed" : "it failed: " + returned->text;
-  } else if (returned) {
-    how = "it returned";
-  } else {
-    how = "its process " + process_ending(run.ending);
-  }
-  return failed_with("expected the check's process " + expected_ending(expected) + "; " + how);
-}
-
 // The text a check expects to write, looked for in its output as it passes
 // through the runner when not captured.
 std::string_view looked_for(const SelectedCheck& check) {
   return check.descriptor->expected_end.output_text;
+}
+
+// How the check ran in its child, as `run` says.
+CheckRecord record_of(const SelectedCheck& check, const ChildRun& run,
+                      std::optional<std::chrono::nanoseconds> time_limit) {
+  // A report the child did not finish, or that is not a record, is none:
+  // the check did not return, and what it recorded until its end stands.
+  std::optional<CheckRecord> returned;
+  if (!run.report.empty()) returned = read_record(run.report);
+  CheckRecord record;
+  if (returned) {
+    record = std::move(*returned);
+  } else {
+    record.entry = {EntryEnding::Kind::NotReturned, {}};
+    if (auto so_far = read_interim(run.interim)) record.failures = std::move(*so_far);
+  }
+  record.process = ProcessEnd{run.ending, time_limit.value_or(run.ran)};
+  record.wrote_expected_text =
+      run.passed_on_text || run.output.find(looked_for(check)) != std::string::npos;
+  return record;
 }
 
 [[noreturn]] void refused(const SelectedCheck& check, std::error_code error) {
@@ -255,7 +170,7 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
 
 CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
                            std::optional<std::chrono::nanoseconds> time_limit) {
-  CheckOutcome outcome = outcome_of(check, run, time_limit);
+  CheckOutcome outcome = check_verdict(*check.descriptor, record_of(check, run, time_limit));
   return completed_check(check, std::move(outcome), std::move(run.output), run.ran);
 }
 

@@ -47,8 +47,9 @@ CheckSetting prepare_check_in_child(const SelectedCheck& check);
 // Starts `check` in a child process of its own: there it runs on the
 // child's one thread, named after it, in `setting` (made by the parent and
 // kept until the child ends, so that the child allocates nothing for it),
-// and tells the parent its result on `reports` as it returns, which must
-// outlive the child. The calling thread must
+// and sends the parent its record on `reports` as it returns, which must
+// outlive the child; one expected to end its process sends each failure as
+// it is recorded. The calling thread must
 // have a stack-overflow guard, which guards the child too: made once in the
 // parent, it costs no child the pages it would write. Raises a RunnerError
 // when the child cannot be made.
@@ -56,10 +57,9 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
                                   bool capture, ChildReports& reports,
                                   LingeringChildren& lingering);
 
-// The result of a check whose child process ran as `run` says: the check's
-// own when it returned and its process ended cleanly; otherwise failed,
-// with a note on how its process ended (out of time after `time_limit`).
-// A check expected to end its process passes only when it ended so.
+// The result of a check whose child process ran as `run` says: its record
+// as the child sent it, with how its process ended (out of time after
+// `time_limit`), judged by check_verdict.
 CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
                            std::optional<std::chrono::nanoseconds> time_limit);
 

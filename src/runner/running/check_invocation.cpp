@@ -93,57 +93,66 @@ CompletedCheck completed_check(const SelectedCheck& check, CheckOutcome outcome,
 }
 
 CompletedCheck ignored_result(const SelectedCheck& check) {
-  return {check, {CheckOutcome::Kind::Ignored, {}}, {}};
+  return {check, check_verdict(*check.descriptor, {{EntryEnding::Kind::NotRun, {}}, {}, {}, false}),
+          {}};
+}
+
+CheckRecord record_check(const SelectedCheck& check, const CheckSetting& setting,
+                         const std::function<void(const CheckRecord&)>& before_thread_exit) {
+  // Counted, not flagged: a check run in a child of its own is in a forked
+  // child already, and its own copies are one fork further.
+  const unsigned forks_before = forks_behind();
+  const CaptureHandle& buffer = setting.capture;
+  const CheckContextHandle& context = setting.context;
+  if (check.descriptor->build_only || check.descriptor->compile_fail) {
+    context->end();
+    return {{EntryEnding::Kind::BuiltOnly, {}}, {}, {}, false};
+  }
+  FailureRecord& failures = context->record;
+  EntryEnding ending;
+  try {
+    const RunningCheck running(check.descriptor->name);
+    const CaptureScope scope(buffer);
+    const CheckContextScope in_check(context);
+    const FailureWatch watch(failures);
+    ending = call_entry(*check.descriptor, failures);
+  } catch (...) {
+    if (!handling_thread_exit()) throw;
+    // The check's thread is ending (pthread_exit): its record leaves first.
+    const std::string message = thread_exit_message(check.descriptor->name, false);
+    {
+      const CaptureScope scope(buffer);
+      write_failure_report(message, declaration(*check.descriptor));
+    }
+    failures.add({message, declaration(*check.descriptor)}, FailureFate::EndedCheck);
+    const CheckRecord record =
+        check_record({EntryEnding::Kind::ThreadExited, {}}, failures.failures());
+    if (forks_behind() != forks_before) end_forked_child(check_verdict(*check.descriptor, record));
+    context->end();
+    std::fflush(stdout);
+    if (before_thread_exit) before_thread_exit(record);
+    throw;
+  }
+  // Helpers add to the record until the check has ended.
+  context->end();
+  CheckRecord record = check_record(std::move(ending), failures.failures());
+  if (forks_behind() != forks_before) end_forked_child(check_verdict(*check.descriptor, record));
+  // What the check printed with C stdio comes before its result line.
+  std::fflush(stdout);
+  return record;
 }
 
 CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& setting,
                             const std::function<void(CompletedCheck)>& deliver_before_thread_exit) {
   const auto started = setting.timed ? std::chrono::steady_clock::now()
                                      : std::chrono::steady_clock::time_point();
-  // Counted, not flagged: a check run in a child of its own is in a forked
-  // child already, and its own copies are one fork further.
-  const unsigned forks_before = forks_behind();
-  const CaptureHandle& buffer = setting.capture;
-  const CheckContextHandle& context = setting.context;
-  // Built, which is all such a check asks: its body is never run.
-  if (check.descriptor->build_only || check.descriptor->compile_fail) {
-    context->end();
-    return complete(check, {}, buffer, started);
-  }
-  FailureRecord& record = context->record;
-  EntryEnding ending;
-  try {
-    const RunningCheck running(check.descriptor->name);
-    const CaptureScope scope(buffer);
-    const CheckContextScope in_check(context);
-    const FailureWatch watch(record);
-    ending = call_entry(*check.descriptor, record);
-  } catch (...) {
-    if (!handling_thread_exit()) throw;
-    // The check's thread is ending (pthread_exit): its result leaves first.
-    const std::string message = thread_exit_message(check.descriptor->name, false);
-    {
-      const CaptureScope scope(buffer);
-      write_failure_report(message, declaration(*check.descriptor));
-    }
-    record.add({message, declaration(*check.descriptor)}, FailureFate::EndedCheck);
-    const CheckOutcome outcome = check_verdict(check.descriptor->should_fail,
-                                               {EntryEnding::Kind::ThreadExited, {}},
-                                               record.failures());
-    if (forks_behind() != forks_before) end_forked_child(outcome);
-    context->end();
-    std::fflush(stdout);
-    if (deliver_before_thread_exit) deliver_before_thread_exit(complete(check, outcome, buffer, started));
-    throw;
-  }
-  // Helpers add to the record until the check has ended.
-  context->end();
-  const CheckOutcome outcome =
-      check_verdict(check.descriptor->should_fail, ending, record.failures());
-  if (forks_behind() != forks_before) end_forked_child(outcome);
-  // What the check printed with C stdio comes before its result line.
-  std::fflush(stdout);
-  return complete(check, outcome, buffer, started);
+  const auto judged = [&](const CheckRecord& record) {
+    return complete(check, check_verdict(*check.descriptor, record), setting.capture, started);
+  };
+  if (!deliver_before_thread_exit) return judged(record_check(check, setting, {}));
+  return judged(record_check(check, setting, [&](const CheckRecord& record) {
+    deliver_before_thread_exit(judged(record));
+  }));
 }
 
 }  // namespace tov

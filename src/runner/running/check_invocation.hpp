@@ -7,6 +7,7 @@
 #include "check_failure/check_context.hpp"
 #include "process/capture_buffer.hpp"
 #include "runner/results/check_result.hpp"
+#include "runner/running/check_record.hpp"
 
 namespace tov {
 
@@ -31,11 +32,19 @@ CompletedCheck completed_check(const SelectedCheck& check, CheckOutcome outcome,
 CompletedCheck ignored_result(const SelectedCheck& check);
 
 // Calls `check`'s entry function on the calling thread, in `setting` (its
-// output captured when that has a capture buffer), and judges the result by
-// its should-fail mode. Every failure and exception is caught here, except
-// the unwinding of pthread_exit, which must go on: the check's thread ending
-// so fails the check, whose result `deliver_before_thread_exit` receives
-// before the unwinding leaves.
+// output captured when that has a capture buffer), and returns how it
+// ended; a check that is only built is not called. Every failure and
+// exception is caught here, except the unwinding of pthread_exit, which
+// must go on: the check's thread ending so fails the check, whose record
+// `before_thread_exit` receives before the unwinding leaves. In a copy the
+// check forked, whose end is never the runner's, the copy ends here, with
+// the status its record's verdict gives.
+CheckRecord record_check(const SelectedCheck& check, const CheckSetting& setting,
+                         const std::function<void(const CheckRecord&)>& before_thread_exit);
+
+// The check's result: record_check's record, judged, with its captured
+// output and its time; `deliver_before_thread_exit` receives it as
+// record_check's callback would.
 CompletedCheck invoke_check(
     const SelectedCheck& check, const CheckSetting& setting,
     const std::function<void(CompletedCheck)>& deliver_before_thread_exit = {});
