@@ -20,8 +20,8 @@ namespace {
 // The folders of src/runner in the order of a run; files at its top level
 // come first (the runner's error) except the one that joins every step,
 // which comes last.
-const std::vector<std::string> run_order{"",         "terminal", "settings", "selection",
-                                         "results",  "running",  "reporting"};
+const std::vector<std::string> run_order{"",        "terminal", "settings", "selection", "results",
+                                         "verdict", "running",  "reporting"};
 const std::string joining_file = "run_check_list";
 
 std::size_t place_of(const std::filesystem::path& relative) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "process/child_process.hpp"
-#include "runner/running/check_verdict.hpp"
-#include "runner/running/record_wire.hpp"
+#include "runner/verdict/check_verdict.hpp"
+#include "runner/verdict/record_wire.hpp"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "process/stack_overflow.hpp"
 #include "runner/runner_error.hpp"
 #include "runner/running/check_invocation.hpp"
-#include "runner/running/check_verdict.hpp"
-#include "runner/running/ending_text.hpp"
-#include "runner/running/record_wire.hpp"
+#include "runner/verdict/check_verdict.hpp"
+#include "runner/verdict/ending_text.hpp"
+#include "runner/verdict/record_wire.hpp"
 
 namespace tov {
 namespace {

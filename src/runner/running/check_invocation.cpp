@@ -11,7 +11,7 @@
 #include "check_failure/failure_watch.hpp"
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
-#include "runner/running/check_verdict.hpp"
+#include "runner/verdict/check_verdict.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
 #include "tov/skip.hpp"

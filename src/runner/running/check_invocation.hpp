@@ -7,7 +7,7 @@
 #include "check_failure/check_context.hpp"
 #include "process/capture_buffer.hpp"
 #include "runner/results/check_result.hpp"
-#include "runner/running/check_record.hpp"
+#include "runner/verdict/check_record.hpp"
 
 namespace tov {
 

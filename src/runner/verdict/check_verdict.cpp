@@ -1,4 +1,4 @@
-#include "runner/running/check_verdict.hpp"
+#include "runner/verdict/check_verdict.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/running/ending_text.hpp"
+#include "runner/verdict/ending_text.hpp"
 
 namespace tov {
 namespace {

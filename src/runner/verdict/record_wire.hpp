@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check_failure/failure_record.hpp"
-#include "runner/running/check_record.hpp"
+#include "runner/verdict/check_record.hpp"
 
 namespace tov {
 

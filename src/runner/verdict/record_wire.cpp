@@ -1,4 +1,4 @@
-#include "runner/running/record_wire.hpp"
+#include "runner/verdict/record_wire.hpp"
 
 #include <cstdint>
 #include <cstring>

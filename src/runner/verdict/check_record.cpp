@@ -1,4 +1,4 @@
-#include "runner/running/check_record.hpp"
+#include "runner/verdict/check_record.hpp"
 
 #include <utility>
 

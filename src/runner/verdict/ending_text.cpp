@@ -1,4 +1,4 @@
-#include "runner/running/ending_text.hpp"
+#include "runner/verdict/ending_text.hpp"
 
 namespace tov {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runner/results/check_result.hpp"
-#include "runner/running/check_record.hpp"
+#include "runner/verdict/check_record.hpp"
 #include "tov/check_descriptor.hpp"
 
 namespace tov {
