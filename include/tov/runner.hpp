@@ -9,6 +9,8 @@
 // arithmetic, helper threads and skipping at run time.
 
 #include "tov/assertions.hpp"
+#include "tov/bench.hpp"
+#include "tov/bench_registration.hpp"
 #include "tov/check_descriptor.hpp"
 #include "tov/check_failure.hpp"
 #include "tov/check_registration.hpp"

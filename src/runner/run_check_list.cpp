@@ -18,10 +18,12 @@
 #include "runner/reporting/marker_file.hpp"
 #include "runner/reporting/reporter.hpp"
 #include "runner/runner_error.hpp"
+#include "runner/running/measuring.hpp"
 #include "runner/running/running_checks.hpp"
 #include "runner/running/scheduler.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/selection/shuffle.hpp"
+#include "runner/settings/bench_plan.hpp"
 #include "runner/settings/command_line.hpp"
 #include "runner/settings/run_plan.hpp"
 #include "runner/settings/test_engine.hpp"
@@ -89,8 +91,13 @@ bool run(std::span<const CheckDescriptor* const> checks, const std::string& prog
   std::vector<SelectedCheck> selected = select_checks(checks, settings, engine.shard);
   if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
   RunTally tally(selected.size(), checks.size() - selected.size());
+  // Read whether or not benchmarks run, so that a bad value is refused alike.
+  const BenchPlan bench_plan = settle_bench_plan(environment);
+  std::optional<MeasuringRun> measuring;
+  if (settings.run_benchmarks) measuring.emplace(bench_plan);
   reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
   schedule_checks(selected, plan, reporter, tally);
+  if (measuring) measuring->save(tally);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed});
   reporter.close();

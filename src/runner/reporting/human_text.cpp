@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runner/reporting/bench_text.hpp"
 #include "runner/reporting/seconds_text.hpp"
 #include "text/counted.hpp"
 #include "text/utf8.hpp"
@@ -76,6 +77,11 @@ void append_result_word(std::string& text, const CompletedCheck& completed,
                          Colour::Yellow);
       return;
     }
+    case CheckOutcome::Kind::Measured:
+      palette.paint_onto(text, "bench:", Colour::Green);
+      text.append(" ").append(completed.measured ? measured_line(*completed.measured)
+                                                 : std::string("nothing measured"));
+      return;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "runner/reporting/json_format.hpp"
 
+#include "runner/reporting/bench_text.hpp"
 #include "runner/reporting/seconds_text.hpp"
 #include "text/utf8.hpp"
 
@@ -8,6 +9,38 @@ namespace {
 
 std::string name_field(const SelectedCheck& check) {
   return "\"name\":" + json_string(check.descriptor->name);
+}
+
+// One event for a measured benchmark: its results' figures, and the first
+// result's median and deviation where tools that read medians look.
+std::string bench_event(const CompletedCheck& completed, bool report_time) {
+  std::string line = "{\"type\":\"bench\"," + name_field(completed.check) + ",\"event\":\"measured\"";
+  const detail::Measured none;
+  const detail::Measured& measured = completed.measured ? *completed.measured : none;
+  if (!measured.results.empty()) {
+    const BenchResult& first = measured.results.front();
+    line += ",\"median\":" + std::to_string(first.median_ns) + ",\"deviation\":" +
+            std::to_string((first.interval_ns.high - first.interval_ns.low) / 2);
+  }
+  line += ",\"results\":[";
+  for (std::size_t at = 0; at < measured.results.size(); ++at) {
+    const BenchResult& result = measured.results[at];
+    const detail::BaselineCheck* against = nullptr;
+    for (const detail::BaselineCheck& check : measured.against_baseline) {
+      if (check.name == result.name) against = &check;
+    }
+    line += at == 0 ? "{" : ",{";
+    bool first_figure = true;
+    for (const BenchFigure& figure : bench_figures(result, against)) {
+      line += (first_figure ? "\"" : ",\"") + figure.name +
+              "\":" + (figure.text ? json_string(figure.value) : figure.value);
+      first_figure = false;
+    }
+    line += "}";
+  }
+  line += "]";
+  if (report_time) line += ",\"exec_time\":" + seconds_text(completed.duration, 6);
+  return line + "}\n";
 }
 
 }  // namespace
@@ -42,6 +75,9 @@ std::string JsonFormat::on(const CheckStarted& event) {
 
 std::string JsonFormat::on(const CheckFinished& event) {
   const CompletedCheck& completed = event.completed;
+  if (completed.outcome.kind == CheckOutcome::Kind::Measured) {
+    return bench_event(completed, report_time_);
+  }
   std::string line = "{\"type\":\"test\"," + name_field(completed.check) + ",\"event\":";
   switch (completed.outcome.kind) {
     case CheckOutcome::Kind::Passed:
@@ -57,6 +93,8 @@ std::string JsonFormat::on(const CheckFinished& event) {
         line += ",\"message\":" + json_string(*message);
       }
       break;
+    case CheckOutcome::Kind::Measured:
+      break;  // its own event, above
   }
   if (report_time_) line += ",\"exec_time\":" + seconds_text(completed.duration, 6);
   return line + "}\n";

@@ -1,5 +1,6 @@
 #include "runner/reporting/junit_format.hpp"
 
+#include "runner/reporting/bench_text.hpp"
 #include "runner/reporting/human_text.hpp"
 #include "runner/reporting/seconds_text.hpp"
 #include "text/xml_text.hpp"
@@ -9,6 +10,27 @@ namespace {
 
 std::string attribute(std::string_view name, std::string_view value) {
   return " " + std::string(name) + "=\"" + xml_text(value, true) + "\"";
+}
+
+// A measured benchmark's figures, a property each; a benchmark of more than
+// one result names each figure by its result's place ("2.median").
+std::string bench_properties(const CompletedCheck& completed) {
+  std::string properties;
+  if (!completed.measured) return properties;
+  const detail::Measured& measured = *completed.measured;
+  for (std::size_t at = 0; at < measured.results.size(); ++at) {
+    const BenchResult& result = measured.results[at];
+    const detail::BaselineCheck* against = nullptr;
+    for (const detail::BaselineCheck& check : measured.against_baseline) {
+      if (check.name == result.name) against = &check;
+    }
+    const std::string prefix = measured.results.size() > 1 ? std::to_string(at + 1) + "." : "";
+    for (const BenchFigure& figure : bench_figures(result, against)) {
+      properties += "        <property" + attribute("name", prefix + figure.name) +
+                    attribute("value", figure.value) + "/>\n";
+    }
+  }
+  return properties;
 }
 
 }  // namespace
@@ -51,6 +73,10 @@ std::string JunitFormat::on(const CheckFinished& event) {
                   "/>\n    </testcase>\n";
       break;
     }
+    case CheckOutcome::Kind::Measured:
+      testcase += ">\n      <properties>\n" + bench_properties(completed) +
+                  "      </properties>\n    </testcase>\n";
+      break;
   }
   testcases_.push_back(std::move(testcase));
   return {};

@@ -17,6 +17,9 @@ std::string LogFormat::on(const CheckFinished& event) {
       outcome = message ? "ignored: " + std::string(*message) : "ignored";
       break;
     }
+    case CheckOutcome::Kind::Measured:
+      outcome = "measured";
+      break;
   }
   return outcome + " " + std::string(completed.check.descriptor->name) + "\n";
 }

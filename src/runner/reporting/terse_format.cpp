@@ -23,6 +23,12 @@ std::string TerseFormat::on(const CheckFinished& event) {
     return text + std::string(completed.check.descriptor->name) + " --- " +
            palette_.paint("FAILED", Colour::Red) + "\n";
   }
+  if (completed.outcome.kind == CheckOutcome::Kind::Measured) {
+    std::string text = column_ != 0 ? progress_marker(event, event.reported - 1) : std::string();
+    text += std::string(completed.check.descriptor->name) + " --- ";
+    append_result_word(text, completed, palette_);
+    return text + "\n";
+  }
   std::string text = completed.outcome.kind == CheckOutcome::Kind::Passed
                          ? palette_.paint(".", Colour::Green)
                          : palette_.paint("i", Colour::Yellow);

@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "benchmarking/measured_text.hpp"
 #include "runner/selection/selection.hpp"
 
 namespace tov {
 
 struct CheckOutcome {
-  enum class Kind { Passed, Failed, Ignored };
+  enum class Kind { Passed, Failed, Ignored, Measured };
   Kind kind = Kind::Passed;
   // Why a failed check failed, when more than a failure report says it; why
   // a check skipped itself while it ran.
@@ -23,6 +24,7 @@ struct CompletedCheck {
   CheckOutcome outcome;
   std::string captured;  // the bytes of its capture buffer
   std::chrono::nanoseconds duration{0};  // from its start to its result
+  std::optional<detail::Measured> measured;  // a measured benchmark's figures
 };
 
 // Why an ignored check was ignored, when anything says: the reason it gave

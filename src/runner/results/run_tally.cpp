@@ -17,11 +17,16 @@ void RunTally::record(CompletedCheck&& completed) {
       ++failed;
       failures.push_back({check, std::move(completed.captured)});
       break;
-    case CheckOutcome::Kind::Ignored:
+    case CheckOutcome::Kind::Ignored: {
       ++ignored;
       const auto reason = ignore_reason(completed);
       ignored_checks.push_back(
           {check, reason ? std::make_optional(std::string(*reason)) : std::nullopt});
+      break;
+    }
+    case CheckOutcome::Kind::Measured:
+      ++measured;
+      if (completed.measured) benchmarks.push_back({check, std::move(*completed.measured)});
       break;
   }
 }

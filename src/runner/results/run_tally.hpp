@@ -29,7 +29,7 @@ struct RunTally {
   std::size_t passed = 0;
   std::size_t failed = 0;
   std::size_t ignored = 0;
-  std::size_t measured = 0;  // benchmarks measured; this runner measures none
+  std::size_t measured = 0;  // benchmarks measured
   std::size_t filtered_out = 0;
   // In completion order.
   std::vector<Entry> failures;
@@ -39,6 +39,12 @@ struct RunTally {
     std::optional<std::string> reason;
   };
   std::vector<Ignored> ignored_checks;
+  // The measured benchmarks' figures, in completion order.
+  struct Benchmark {
+    const CheckDescriptor* check;
+    detail::Measured measured;
+  };
+  std::vector<Benchmark> benchmarks;
 
   void record(const CompletedCheck& completed) { record(CompletedCheck(completed)); }
   // Takes the check's captured output.

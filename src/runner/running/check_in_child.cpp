@@ -170,8 +170,12 @@ ChildProcess start_check_in_child(const SelectedCheck& check, const CheckSetting
 
 CompletedCheck judge_child(const SelectedCheck& check, ChildRun&& run,
                            std::optional<std::chrono::nanoseconds> time_limit) {
-  CheckOutcome outcome = check_verdict(*check.descriptor, record_of(check, run, time_limit));
-  return completed_check(check, std::move(outcome), std::move(run.output), run.ran);
+  CheckRecord record = record_of(check, run, time_limit);
+  CheckOutcome outcome = check_verdict(*check.descriptor, record);
+  CompletedCheck completed =
+      completed_check(check, std::move(outcome), std::move(run.output), run.ran);
+  completed.measured = std::move(record.measured);
+  return completed;
 }
 
 void judge_helpers_left(const SelectedCheck& check, const ChildRun& run,

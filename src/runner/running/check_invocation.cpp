@@ -12,6 +12,7 @@
 #include "process/forked_child.hpp"
 #include "process/raw_output.hpp"
 #include "runner/verdict/check_verdict.hpp"
+#include "runner/running/measuring.hpp"
 #include "runner/running/running_checks.hpp"
 #include "tov/check_failure.hpp"
 #include "tov/skip.hpp"
@@ -109,6 +110,8 @@ CheckRecord record_check(const SelectedCheck& check, const CheckSetting& setting
     return {{EntryEnding::Kind::BuiltOnly, {}}, {}, {}, false};
   }
   FailureRecord& failures = context->record;
+  std::optional<BenchOnThisThread> bench;
+  if (check.descriptor->is_benchmark()) bench.emplace(check);
   EntryEnding ending;
   try {
     const RunningCheck running(check.descriptor->name);
@@ -136,6 +139,7 @@ CheckRecord record_check(const SelectedCheck& check, const CheckSetting& setting
   // Helpers add to the record until the check has ended.
   context->end();
   CheckRecord record = check_record(std::move(ending), failures.failures());
+  if (bench) record.measured = bench->measured();
   if (forks_behind() != forks_before) end_forked_child(check_verdict(*check.descriptor, record));
   // What the check printed with C stdio comes before its result line.
   std::fflush(stdout);
@@ -147,7 +151,10 @@ CompletedCheck invoke_check(const SelectedCheck& check, const CheckSetting& sett
   const auto started = setting.timed ? std::chrono::steady_clock::now()
                                      : std::chrono::steady_clock::time_point();
   const auto judged = [&](const CheckRecord& record) {
-    return complete(check, check_verdict(*check.descriptor, record), setting.capture, started);
+    CompletedCheck completed =
+        complete(check, check_verdict(*check.descriptor, record), setting.capture, started);
+    completed.measured = record.measured;
+    return completed;
   };
   if (!deliver_before_thread_exit) return judged(record_check(check, setting, {}));
   return judged(record_check(check, setting, [&](const CheckRecord& record) {

@@ -15,6 +15,10 @@ struct RunnerEnvironment {
   std::optional<std::string> backtrace;     // TOV_BACKTRACE
   std::optional<std::string> min_stack;     // TOV_MIN_STACK
   std::optional<std::string> experimental;  // TOV_EXPERIMENTAL
+  std::optional<std::string> bench_budget;     // TOV_BENCH_BUDGET
+  std::optional<std::string> bench_threshold;  // TOV_BENCH_THRESHOLD
+  std::optional<std::string> bench_baseline;   // TOV_BENCH_BASELINE
+  std::optional<std::string> bench_save;       // TOV_BENCH_SAVE
   std::optional<std::string> term;          // TERM
   std::optional<std::string> msyscon;       // MSYSCON
   // What a test engine (Bazel, a CI matrix) asks of the run.

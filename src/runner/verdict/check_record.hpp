@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarking/measured_text.hpp"
 #include "check_failure/failure_record.hpp"
 #include "process/child_process.hpp"
 
@@ -50,6 +51,8 @@ struct CheckRecord {
   std::vector<Failure> failures;
   std::optional<ProcessEnd> process;
   bool wrote_expected_text = false;
+  // A benchmark that was measured: its figures.
+  std::optional<detail::Measured> measured;
 };
 
 CheckRecord::Failure record_entry(const RecordedFailure& recorded);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmarking/figure_text.hpp"
 #include "runner/verdict/ending_text.hpp"
 
 namespace tov {
@@ -154,9 +155,21 @@ CheckOutcome ended_verdict(const CheckDescriptor& check, const CheckRecord& reco
   return failed("expected the check's process " + expected_ending(expected) + "; " + how);
 }
 
-}  // namespace
+// A benchmark that ran as it should was measured, unless its figures are
+// confirmed slower than its baseline's beyond the threshold.
+CheckOutcome measured_verdict(const detail::Measured& measured) {
+  std::string slower;
+  for (const detail::BaselineCheck& each : measured.against_baseline) {
+    if (!each.failed) continue;
+    slower += (slower.empty() ? "" : ", ") + each.name + " " + detail::ratio_text(each.ratio) + " [" +
+              detail::ratio_text(each.ratio_interval.low) + ", " + detail::ratio_text(each.ratio_interval.high) +
+              "]";
+  }
+  if (slower.empty()) return {CheckOutcome::Kind::Measured, {}};
+  return failed("slower than its baseline: " + slower);
+}
 
-CheckOutcome check_verdict(const CheckDescriptor& check, const CheckRecord& record) {
+CheckOutcome ending_verdict(const CheckDescriptor& check, const CheckRecord& record) {
   if (record.entry.kind == EntryEnding::Kind::NotRun) return {CheckOutcome::Kind::Ignored, {}};
   if (record.entry.kind == EntryEnding::Kind::BuiltOnly) return {};
   if (!record.process) return returned_verdict(check.should_fail, record.entry, record.failures);
@@ -175,6 +188,14 @@ CheckOutcome check_verdict(const CheckDescriptor& check, const CheckRecord& reco
     return failed("the check returned, then its process " + process_ending(end));
   }
   return returned_verdict(check.should_fail, record.entry, record.failures);
+}
+
+}  // namespace
+
+CheckOutcome check_verdict(const CheckDescriptor& check, const CheckRecord& record) {
+  CheckOutcome outcome = ending_verdict(check, record);
+  if (!record.measured || outcome.kind != CheckOutcome::Kind::Passed) return outcome;
+  return measured_verdict(*record.measured);
 }
 
 }  // namespace tov

@@ -78,7 +78,7 @@ class WireReader {
 }  // namespace
 
 std::string wire_record(const CheckRecord& record) {
-  std::size_t size = 1 + 2 * number_size + record.entry.text.size();
+  std::size_t size = 2 + 2 * number_size + record.entry.text.size();
   for (const auto& each : record.failures) {
     size += failure_head_size + each.file.size() + each.message.size();
   }
@@ -90,6 +90,8 @@ std::string wire_record(const CheckRecord& record) {
   for (const auto& each : record.failures) {
     put_failure(wire, each.fate, each.line, each.column, each.file, each.message);
   }
+  wire.push_back(record.measured ? 1 : 0);
+  if (record.measured) put_text(wire, detail::measured_text(*record.measured));
   return wire;
 }
 
@@ -104,6 +106,13 @@ std::optional<CheckRecord> read_record(std::string_view wire) {
     auto failure = reader.failure();
     if (!failure) return std::nullopt;
     record.failures.push_back(std::move(*failure));
+  }
+  const auto measured = reader.byte(1);
+  if (!measured) return std::nullopt;
+  if (*measured == 1) {
+    const auto text = reader.text();
+    if (text) record.measured = detail::read_measured(*text);
+    if (!record.measured) return std::nullopt;
   }
   if (!reader.empty()) return std::nullopt;
   return record;

@@ -15,8 +15,9 @@ namespace tov {
 // whole. Both ends are the same program on the same machine: numbers go in
 // its own byte order.
 //
-//   record  := kind:u8 text:str count:u32 failure{count}
+//   record  := kind:u8 text:str count:u32 failure{count} measured
 //   failure := fate:u8 line:u32 column:u32 file:str message:str
+//   measured := 0:u8 | 1:u8 figures:str   (a measured benchmark's, as text)
 //   str     := length:u32 byte{length}
 //   interim := (index:u32 failure)*
 //
