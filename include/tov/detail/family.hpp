@@ -67,7 +67,7 @@ consteval CheckDescriptor member_descriptor(const CheckDescriptor& base, std::st
   CheckDescriptor member = base;
   member.name = name;
   member.family_name_length = base.name.size();
-  member.entry = {CheckEntry::Kind::Check, entry};
+  member.entry = {base.entry.kind, entry};
   return member;
 }
 

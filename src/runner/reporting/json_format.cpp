@@ -70,7 +70,9 @@ std::string JsonFormat::on(const RunStarted& event) {
 
 std::string JsonFormat::on(const CheckStarted& event) {
   if (!event.runs) return {};
-  return "{\"type\":\"test\",\"event\":\"started\"," + name_field(event.check) + "}\n";
+  const char* type = event.check.measure ? "bench" : "test";
+  return std::string("{\"type\":\"") + type + "\",\"event\":\"started\"," +
+         name_field(event.check) + "}\n";
 }
 
 std::string JsonFormat::on(const CheckFinished& event) {
