@@ -593,6 +593,136 @@ void walk_a_row_major(const Walk<E>& walk) {
   }
 }
 
+// Position q of the interleaving of two 64-byte lines by units of `unit`
+// eight-byte elements: the first (or last) halves of both lines' units,
+// alternately.
+constexpr int interleaved_units(std::size_t unit, int position, bool high) {
+  const auto width = static_cast<int>(unit);
+  const int units = 8 / width;
+  const int at = position / width;
+  const int from = at / 2 + (high ? units / 2 : 0);
+  return from * width + position % width + (at % 2) * 8;
+}
+
+template <bool high, std::size_t unit, int... position>
+[[gnu::always_inline]] inline Vector<std::uint64_t, 8> interleave_units(
+    const Vector<std::uint64_t, 8>& left, const Vector<std::uint64_t, 8>& right,
+    std::integer_sequence<int, position...>) {
+  return __builtin_shufflevector(left, right, interleaved_units(unit, position, high)...);
+}
+
+// The transpose of `count` 64-byte lines cut into `count` units each: unit
+// j of line i becomes unit i of line j, by log2(count) rounds that
+// interleave line i with line i + count / 2.
+template <std::size_t count>
+[[gnu::always_inline]] inline void transpose_units(Vector<std::uint64_t, 8> (&lines)[count]) {
+  constexpr std::size_t unit = 8 / count;
+  constexpr auto positions = std::make_integer_sequence<int, 8>{};
+#pragma GCC unroll 3
+  for (std::size_t round = 1; round < count; round *= 2) {
+    Vector<std::uint64_t, 8> next[count];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < count / 2; ++i) {
+      next[2 * i] = interleave_units<false, unit>(lines[i], lines[i + count / 2], positions);
+      next[2 * i + 1] = interleave_units<true, unit>(lines[i], lines[i + count / 2], positions);
+    }
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < count; ++i) lines[i] = next[i];
+  }
+}
+
+// Row-major A and C layouts: panels `m` columns wide, row after row, a C
+// panel's columns permuted. A panel row narrower than a 64-byte line is one
+// unit of the line, and `together` rows by `together` panels are a square
+// of units: transposed in registers, each row's line is read whole and each
+// panel gets a whole line, its `together` rows. Rows are taken a tile at a
+// time across a band of panels, so that the rows read stay in the
+// first-level cache while the panels' lines are written, and the pages in
+// use at once stay within the first-level translation buffer.
+template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
+void walk_panels_row_major(const Walk<E>& walk) {
+  constexpr std::size_t width = m * sizeof(E);
+  constexpr std::size_t together = width < 64 ? 64 / width : 1;
+  using Line = Vector<E, m * together>;
+  using Units = Vector<std::uint64_t, 8>;
+  constexpr auto positions = std::make_integer_sequence<int, static_cast<int>(m * together)>{};
+  const auto permuted_line = [&](const Line& line, auto into_panels) {
+    if constexpr (permuted) {
+      return permute<decltype(into_panels)::value>(line, positions);
+    } else {
+      return line;
+    }
+  };
+  const std::size_t panels = walk.padded_columns / m;
+  const std::size_t whole_panels = walk.columns / m / together * together;
+  const std::size_t whole_rows = walk.rows / together * together;
+  const std::size_t panel_elements = walk.rows * m;
+  // As measured: packing writes fewer panels at once, down more rows;
+  // unpacking writes rows, and reads more panels at once.
+  constexpr std::size_t band_panels = packing ? 8 : 16;
+  constexpr std::size_t tile_rows = packing ? 16 : 8;
+  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
+    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
+    for (std::size_t first = 0; first < whole_rows; first += tile_rows) {
+      const std::size_t last = first + left_of(whole_rows, first, tile_rows);
+      for (std::size_t panel = band; panel < band_end; panel += together) {
+        E* const packed = walk.packed + panel * panel_elements;
+        for (std::size_t row = first; row < last; row += together) {
+          E* const run = walk.row_major_at(row, panel * m);
+          const auto row_line = [&](std::size_t i) { return run + i * walk.leading; };
+          const auto panel_line = [&](std::size_t j) {
+            return packed + j * panel_elements + row * m;
+          };
+          if constexpr (together == 1) {
+            if constexpr (packing) {
+              store<streaming>(panel_line(0),
+                               permuted_line(load<Line>(row_line(0)), std::true_type{}));
+            } else {
+              store<streaming>(row_line(0),
+                               permuted_line(load<Line>(panel_line(0)), std::false_type{}));
+            }
+          } else {
+            Units lines[together];
+#pragma GCC unroll 8
+            for (std::size_t i = 0; i < together; ++i) {
+              lines[i] = packing ? std::bit_cast<Units>(
+                                       permuted_line(load<Line>(row_line(i)), std::true_type{}))
+                                 : load<Units>(panel_line(i));
+            }
+            transpose_units(lines);
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < together; ++j) {
+              if constexpr (packing) {
+                store<streaming>(panel_line(j), lines[j]);
+              } else {
+                store<streaming>(row_line(j), permuted_line(std::bit_cast<Line>(lines[j]),
+                                                            std::false_type{}));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // The edges, a row of a panel at a time: the rows past the last whole
+  // square, then the panels past the last whole line.
+  const auto one_row = [&](std::size_t row, std::size_t panel) {
+    const std::size_t valid = left_of(walk.columns, panel * m, m);
+    E* const packed_line = walk.packed + panel * panel_elements + row * m;
+    if constexpr (permuted) {
+      permute_line<E, packing, streaming>(walk.row_major_at(row, panel * m), valid, packed_line);
+    } else {
+      copy_line<E, m, packing, streaming>(walk.row_major_at(row, panel * m), valid, packed_line);
+    }
+  };
+  for (std::size_t row = whole_rows; row < walk.rows; ++row) {
+    for (std::size_t panel = 0; panel < whole_panels; ++panel) one_row(row, panel);
+  }
+  for (std::size_t row = 0; row < walk.rows; ++row) {
+    for (std::size_t panel = whole_panels; panel < panels; ++panel) one_row(row, panel);
+  }
+}
+
 // A column-major matrix is walked by at most 8 of its columns at a time
 // (see tile_lines), down the whole panel.
 template <class E, std::size_t m, bool packing, bool streaming>
@@ -987,16 +1117,31 @@ void walk_c_column_major(const Walk<E>& walk) {
   }
 }
 
+// Row-major A and C layouts. Within the caches, panel rows narrower than a
+// line go by squares of units; past them, where stores stream, and for
+// packing four-byte elements, the walks by tiles of rows measured faster.
+template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
+void walk_row_major_panels(const Walk<E>& walk) {
+  constexpr bool squares = !streaming && m * sizeof(E) < 64 && (!packing || sizeof(E) < 4);
+  if constexpr (squares) {
+    walk_panels_row_major<E, m, permuted, packing, streaming>(walk);
+  } else if constexpr (permuted) {
+    walk_c_row_major<E, packing, streaming>(walk);
+  } else {
+    walk_a_row_major<E, m, packing, streaming>(walk);
+  }
+}
+
 template <class E, bool packing, bool streaming>
 void walk_layout(const PackJob& job, const Walk<E>& walk) {
   const bool row_major = job.matrix.order == MatrixOrder::RowMajor;
   const LayoutFacts& facts = job.facts;
   if (facts.matrix == Operand::A) {
     if (facts.micro == 8) {
-      row_major ? walk_a_row_major<E, 8, packing, streaming>(walk)
+      row_major ? walk_row_major_panels<E, 8, false, packing, streaming>(walk)
                 : walk_a_column_major<E, 8, packing, streaming>(walk);
     } else {
-      row_major ? walk_a_row_major<E, 16, packing, streaming>(walk)
+      row_major ? walk_row_major_panels<E, 16, false, packing, streaming>(walk)
                 : walk_a_column_major<E, 16, packing, streaming>(walk);
     }
   } else if (facts.matrix == Operand::B) {
@@ -1008,7 +1153,7 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
                 : walk_b_column_major<E, 16, packing, streaming>(walk);
     }
   } else {
-    row_major ? walk_c_row_major<E, packing, streaming>(walk)
+    row_major ? walk_row_major_panels<E, 16, true, packing, streaming>(walk)
               : walk_c_column_major<E, packing, streaming>(walk);
   }
 }
