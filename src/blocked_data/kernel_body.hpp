@@ -132,26 +132,31 @@ template <class V, std::size_t count, class In>
   for (std::size_t i = 0; i < count; ++i) lines[i] = load<V>(in(i));
 }
 
-// Position q of the interleaving, within each `lane`-element lane, of the
-// first (or last) halves of two vectors' lanes: a0 b0 a1 b1 ... per lane,
-// one unpack instruction on x86.
-constexpr int interleaved(std::size_t lane, std::size_t total, int position, bool high) {
-  const auto width = static_cast<int>(lane);
+// Position q of the interleaving, within each lane of `lane` units of
+// `unit` elements, of the first (or last) halves of two vectors' lanes, unit
+// by unit: a0 b0 a1 b1 ... per lane. With units of one element, one unpack
+// instruction on x86.
+constexpr int interleaved(std::size_t lane, std::size_t unit, std::size_t total, int position,
+                          bool high) {
+  const auto units = static_cast<int>(lane);
+  const auto size = static_cast<int>(unit);
+  const int width = units * size;
   const int start = position / width * width;
-  const int within = position % width;
-  return start + within / 2 + (high ? width / 2 : 0) + (within % 2) * static_cast<int>(total);
+  const int at = position % width / size;
+  const int from = at / 2 + (high ? units / 2 : 0);
+  return start + from * size + position % size + (at % 2) * static_cast<int>(total);
 }
 
-template <bool high, std::size_t lane, class V, int... position>
+template <bool high, std::size_t lane, std::size_t unit = 1, class V, int... position>
 [[gnu::always_inline]] inline V interleave(const V& left, const V& right,
                                            std::integer_sequence<int, position...>) {
   return __builtin_shufflevector(
-      left, right, interleaved(lane, sizeof...(position), position, high)...);
+      left, right, interleaved(lane, unit, sizeof...(position), position, high)...);
 }
 
 // log2(lane) rounds that interleave line i with line i + lane/2 transpose
-// each lane's `lane` x `lane` tile of the `lane` lines.
-template <std::size_t lane, class V, std::size_t count>
+// each lane's `lane` x `lane` tile of units of the `lane` lines.
+template <std::size_t lane, std::size_t unit = 1, class V, std::size_t count>
 [[gnu::always_inline]] inline void transpose_in_lanes(V (&lines)[count]) {
   constexpr auto positions =
       std::make_integer_sequence<int, static_cast<int>(sizeof(V) / sizeof(lines[0][0]))>{};
@@ -160,8 +165,8 @@ template <std::size_t lane, class V, std::size_t count>
     V next[lane];
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < lane / 2; ++i) {
-      next[2 * i] = interleave<false, lane>(lines[i], lines[i + lane / 2], positions);
-      next[2 * i + 1] = interleave<true, lane>(lines[i], lines[i + lane / 2], positions);
+      next[2 * i] = interleave<false, lane, unit>(lines[i], lines[i + lane / 2], positions);
+      next[2 * i + 1] = interleave<true, lane, unit>(lines[i], lines[i + lane / 2], positions);
     }
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < lane; ++i) lines[i] = next[i];
@@ -593,44 +598,6 @@ void walk_a_row_major(const Walk<E>& walk) {
   }
 }
 
-// Position q of the interleaving of two 64-byte lines by units of `unit`
-// eight-byte elements: the first (or last) halves of both lines' units,
-// alternately.
-constexpr int interleaved_units(std::size_t unit, int position, bool high) {
-  const auto width = static_cast<int>(unit);
-  const int units = 8 / width;
-  const int at = position / width;
-  const int from = at / 2 + (high ? units / 2 : 0);
-  return from * width + position % width + (at % 2) * 8;
-}
-
-template <bool high, std::size_t unit, int... position>
-[[gnu::always_inline]] inline Vector<std::uint64_t, 8> interleave_units(
-    const Vector<std::uint64_t, 8>& left, const Vector<std::uint64_t, 8>& right,
-    std::integer_sequence<int, position...>) {
-  return __builtin_shufflevector(left, right, interleaved_units(unit, position, high)...);
-}
-
-// The transpose of `count` 64-byte lines cut into `count` units each: unit
-// j of line i becomes unit i of line j, by log2(count) rounds that
-// interleave line i with line i + count / 2.
-template <std::size_t count>
-[[gnu::always_inline]] inline void transpose_units(Vector<std::uint64_t, 8> (&lines)[count]) {
-  constexpr std::size_t unit = 8 / count;
-  constexpr auto positions = std::make_integer_sequence<int, 8>{};
-#pragma GCC unroll 3
-  for (std::size_t round = 1; round < count; round *= 2) {
-    Vector<std::uint64_t, 8> next[count];
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < count / 2; ++i) {
-      next[2 * i] = interleave_units<false, unit>(lines[i], lines[i + count / 2], positions);
-      next[2 * i + 1] = interleave_units<true, unit>(lines[i], lines[i + count / 2], positions);
-    }
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < count; ++i) lines[i] = next[i];
-  }
-}
-
 // Row-major A and C layouts: panels `m` columns wide, row after row, a C
 // panel's columns permuted. A panel row narrower than a 64-byte line is one
 // unit of the line, and `together` rows by `together` panels are a square
@@ -689,7 +656,8 @@ void walk_panels_row_major(const Walk<E>& walk) {
                                        permuted_line(load<Line>(row_line(i)), std::true_type{}))
                                  : load<Units>(panel_line(i));
             }
-            transpose_units(lines);
+            // The whole line is one lane of `together` units.
+            transpose_in_lanes<together, 8 / together>(lines);
 #pragma GCC unroll 8
             for (std::size_t j = 0; j < together; ++j) {
               if constexpr (packing) {
@@ -1117,13 +1085,14 @@ void walk_c_column_major(const Walk<E>& walk) {
   }
 }
 
-// Row-major A and C layouts. Within the caches, panel rows narrower than a
-// line go by squares of units; past them, where stores stream, and for
-// packing four-byte elements, the walks by tiles of rows measured faster.
+// Row-major A and C layouts. When the destination fits the caches, panel
+// rows narrower than a line go by squares of units; past the caches, and
+// for packing four-byte elements, the walks by tiles of rows measured
+// faster.
 template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
-void walk_row_major_panels(const Walk<E>& walk) {
-  constexpr bool squares = !streaming && m * sizeof(E) < 64 && (!packing || sizeof(E) < 4);
-  if constexpr (squares) {
+void walk_row_major_panels(const Walk<E>& walk, bool past_caches) {
+  constexpr bool squares = m * sizeof(E) < 64 && (!packing || sizeof(E) < 4);
+  if (squares && !past_caches) {
     walk_panels_row_major<E, m, permuted, packing, streaming>(walk);
   } else if constexpr (permuted) {
     walk_c_row_major<E, packing, streaming>(walk);
@@ -1138,10 +1107,10 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
   const LayoutFacts& facts = job.facts;
   if (facts.matrix == Operand::A) {
     if (facts.micro == 8) {
-      row_major ? walk_row_major_panels<E, 8, false, packing, streaming>(walk)
+      row_major ? walk_row_major_panels<E, 8, false, packing, streaming>(walk, job.streaming)
                 : walk_a_column_major<E, 8, packing, streaming>(walk);
     } else {
-      row_major ? walk_row_major_panels<E, 16, false, packing, streaming>(walk)
+      row_major ? walk_row_major_panels<E, 16, false, packing, streaming>(walk, job.streaming)
                 : walk_a_column_major<E, 16, packing, streaming>(walk);
     }
   } else if (facts.matrix == Operand::B) {
@@ -1153,7 +1122,7 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
                 : walk_b_column_major<E, 16, packing, streaming>(walk);
     }
   } else {
-    row_major ? walk_row_major_panels<E, 16, true, packing, streaming>(walk)
+    row_major ? walk_row_major_panels<E, 16, true, packing, streaming>(walk, job.streaming)
               : walk_c_column_major<E, packing, streaming>(walk);
   }
 }
