@@ -652,9 +652,12 @@ void walk_panels_row_major(const Walk<E>& walk) {
             Units lines[together];
 #pragma GCC unroll 8
             for (std::size_t i = 0; i < together; ++i) {
-              lines[i] = packing ? std::bit_cast<Units>(
-                                       permuted_line(load<Line>(row_line(i)), std::true_type{}))
-                                 : load<Units>(panel_line(i));
+              if constexpr (packing) {
+                const Line line = permuted_line(load<Line>(row_line(i)), std::true_type{});
+                lines[i] = load<Units>(&line);
+              } else {
+                lines[i] = load<Units>(panel_line(i));
+              }
             }
             // The whole line is one lane of `together` units.
             transpose_in_lanes<together, 8 / together>(lines);
@@ -663,8 +666,8 @@ void walk_panels_row_major(const Walk<E>& walk) {
               if constexpr (packing) {
                 store<streaming>(panel_line(j), lines[j]);
               } else {
-                store<streaming>(row_line(j), permuted_line(std::bit_cast<Line>(lines[j]),
-                                                            std::false_type{}));
+                store<streaming>(row_line(j),
+                                 permuted_line(load<Line>(&lines[j]), std::false_type{}));
               }
             }
           }
