@@ -32,7 +32,7 @@
   ::tov::detail::expect_expression(::tov::detail::expression::Start{} <=> __VA_ARGS__,         \
                                    #__VA_ARGS__, TOV_CURRENT_LOCATION)
 
-// TOV_CHECK_MESSAGE(expression, parts...): TOV_CHECK_THAT with a message,
+// TOV_CHECK_MESSAGE(condition, parts...): TOV_CHECK_THAT with a message,
 // tov::message(parts...), under its failure:
 //
 //   TOV_CHECK_MESSAGE(sum == expected, "row ", row);
@@ -42,15 +42,15 @@
 //    right: 8
 //   message: row 3
 //
-// The expression is the first argument: one with a comma outside
+// The condition is the first argument: one with a comma outside
 // parentheses goes in parentheses, and is then shown as a single value.
-#define TOV_CHECK_MESSAGE(expression, ...)                                                     \
+#define TOV_CHECK_MESSAGE(condition, ...)                                                     \
   ::tov::detail::check_expression(                                                             \
-      ::tov::detail::expression::Start{} <=> expression, #expression,                          \
+      ::tov::detail::expression::Start{} <=> condition, #condition,                          \
       ::tov::detail::FailureSite(TOV_CURRENT_LOCATION, ::tov::message(__VA_ARGS__)))
 
 // TOV_CHECK_MESSAGE's keep-going form.
-#define TOV_EXPECT_MESSAGE(expression, ...)                                                    \
+#define TOV_EXPECT_MESSAGE(condition, ...)                                                    \
   ::tov::detail::expect_expression(                                                            \
-      ::tov::detail::expression::Start{} <=> expression, #expression,                          \
+      ::tov::detail::expression::Start{} <=> condition, #condition,                          \
       ::tov::detail::FailureSite(TOV_CURRENT_LOCATION, ::tov::message(__VA_ARGS__)))
