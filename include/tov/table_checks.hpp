@@ -31,9 +31,7 @@
 // every row. `name_checks` holds the rows' descriptors, for tov::check_list.
 #define TOV_CHECK_TABLE(module, name, table, ...)                                       \
   void name(const ::tov::detail::table_rows::RowOf<decltype(table)>& row);              \
-  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(      \
-      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TABLE(" #module ", "),  \
-      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                           \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TABLE(" __VA_OPT__(, ) __VA_ARGS__)    \
   inline constexpr auto name##_checks =                                                 \
       ::tov::detail::table_rows::row_checks<name##_family, table, &name>();             \
   TOV_REGISTER_DESCRIPTORS(name##_checks)                                               \
@@ -49,9 +47,7 @@
 //   }
 #define TOV_CHECK_TABLE_F(module, name, Fixture, table, ...)                                  \
   void name(Fixture& fixture, const ::tov::detail::table_rows::RowOf<decltype(table)>& row);  \
-  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(            \
-      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TABLE_F(" #module ", "),      \
-      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                                 \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TABLE_F(" __VA_OPT__(, ) __VA_ARGS__)      \
   inline constexpr auto name##_checks = ::tov::detail::table_rows::row_checks<                \
       name##_family, table,                                                                   \
       &::tov::detail::table_rows::on_fixture<                                                 \

@@ -25,20 +25,8 @@
 #define TOV_CHECK_TYPES(module, name, types, ...)                                            \
   template <typename CheckType>                                                              \
   void name();                                                                               \
-  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(           \
-      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TYPES(" #module ", "),       \
-      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                                \
-  inline constexpr std::string_view name##_type_names = #types;                              \
-  struct name##_typed_body {                                                                 \
-    template <typename CheckType>                                                            \
-    static void run() {                                                                      \
-      name<CheckType>();                                                                     \
-    }                                                                                        \
-  };                                                                                         \
-  inline constexpr auto name##_checks =                                                      \
-      ::tov::detail::typed::type_checks<name##_family, name##_type_names, name##_typed_body, \
-                                        TOV_DETAIL_TYPE_LIST_ITEMS types>();                 \
-  TOV_REGISTER_DESCRIPTORS(name##_checks)                                                    \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TYPES(" __VA_OPT__(, ) __VA_ARGS__)         \
+  TOV_DETAIL_TYPE_CHECKS(name, types, name<CheckType>())                                     \
   template <typename CheckType>                                                              \
   void name()
 
@@ -56,27 +44,32 @@
 //   TOV_CHECK_TYPES_F(tests, starts_zeroed, Panel, (float, double)) {
 //     tov::check_equal(fixture.data[0], CheckType{});
 //   }
-#define TOV_CHECK_TYPES_F(module, name, Fixture, types, ...)                                 \
-  template <typename CheckType>                                                              \
-  using name##_fixture =                                                                     \
+#define TOV_CHECK_TYPES_F(module, name, Fixture, types, ...)                                  \
+  template <typename CheckType>                                                               \
+  using name##_fixture =                                                                      \
       std::remove_pointer_t<decltype(::tov::detail::typed::fixture_for<Fixture, CheckType>())>; \
-  template <typename CheckType>                                                              \
-  void name(name##_fixture<CheckType>& fixture);                                             \
-  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(           \
-      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TYPES_F(" #module ", "),     \
-      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                                \
+  template <typename CheckType>                                                               \
+  void name(name##_fixture<CheckType>& fixture);                                              \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TYPES_F(" __VA_OPT__(, ) __VA_ARGS__)        \
+  TOV_DETAIL_TYPE_CHECKS(                                                                     \
+      name, types,                                                                            \
+      (::tov::fixture_check_entry<name##_fixture<CheckType>, &name<CheckType>>()))            \
+  template <typename CheckType>                                                               \
+  void name([[maybe_unused]] name##_fixture<CheckType>& fixture)
+
+// The members of a type list, `name_checks`, each making `call` with its
+// type as CheckType, and their registration.
+#define TOV_DETAIL_TYPE_CHECKS(name, types, call)                                            \
   inline constexpr std::string_view name##_type_names = #types;                              \
   struct name##_typed_body {                                                                 \
     template <typename CheckType>                                                            \
-    static ::tov::EntryResult run() {                                                        \
-      return ::tov::fixture_check_entry<name##_fixture<CheckType>, &name<CheckType>>();      \
+    static auto run() {                                                                      \
+      return call;                                                                           \
     }                                                                                        \
   };                                                                                         \
   inline constexpr auto name##_checks =                                                      \
       ::tov::detail::typed::type_checks<name##_family, name##_type_names, name##_typed_body, \
                                         TOV_DETAIL_TYPE_LIST_ITEMS types>();                 \
-  TOV_REGISTER_DESCRIPTORS(name##_checks)                                                    \
-  template <typename CheckType>                                                              \
-  void name([[maybe_unused]] name##_fixture<CheckType>& fixture)
+  TOV_REGISTER_DESCRIPTORS(name##_checks)
 
 #define TOV_DETAIL_TYPE_LIST_ITEMS(...) __VA_ARGS__

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "e2e/either_isolation.hpp"
 #include "e2e/programs.hpp"
 #include "support/source_text.hpp"
 
@@ -91,15 +92,7 @@ TEST(Messages, ShownUnderTheirFailuresAndFamiliesSetUpAndTornDownPerMember) {
       "    message::leaves_zeros::double\n"
       "    message::needs_a_device::0\n" +
       summary("FAILED", "4 passed; 5 failed; 0 ignored; 0 measured; 0 filtered out");
-  for (const std::string isolation : {"thread", "process"}) {
-    SCOPED_TRACE(isolation);
-    const ChildResult result =
-        run_child(message_fixture, {.arguments = {"--test-threads", "1"},
-                                    .environment = {{"TOV_TEST_ISOLATION", isolation}}});
-    EXPECT_EQ(normalised(result.out), expected);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exit_status, failure_status);
-  }
+  expect_failing_report_in_either_isolation(message_fixture, expected);
 }
 
 }  // namespace
