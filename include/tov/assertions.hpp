@@ -52,168 +52,180 @@ namespace tov {
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Equal>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                               detail::MessageRef message,
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Equal>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Equal>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                detail::MessageRef message,
+                                                SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Equal>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_not_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::NotEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_not_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                   detail::MessageRef message,
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::NotEqual>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_not_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_not_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::NotEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_not_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_not_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::NotEqual>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_less(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Less>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_less(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                              detail::MessageRef message,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Less>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_less(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Less>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_less(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                               detail::MessageRef message,
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Less>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void check_less_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_less_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::LessEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void check_less_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_less_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::LessEqual>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_less_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_less_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::LessEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_less_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_less_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::LessEqual>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_greater(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                 SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Greater>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_greater(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                 detail::MessageRef message,
+                                                 SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Greater>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_greater(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Greater>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_greater(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                  detail::MessageRef message,
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Greater>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void check_greater_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_greater_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::GreaterEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void check_greater_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_greater_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::GreaterEqual>(
       left, right, {location, message});
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_greater_equal(const Left& left, const Right& right,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_greater_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::GreaterEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_greater_equal(const Left& left, const Right& right,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_greater_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::GreaterEqual>(
       left, right, {location, message});
 }

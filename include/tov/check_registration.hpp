@@ -156,8 +156,8 @@ namespace detail {
 
 // run_fixture_check with one more thing the body is handed beside the
 // fixture: a table's row.
-void run_fixture(void* (*set_up)(), void (*body)(void* fixture, const void* with),
-                 const void* with, void (*tear_down)(void*));
+void run_fixture(void* (*set_up)(), void (*body)(void* fixture, const void* with), const void* with,
+                 void (*tear_down)(void*));
 
 template <typename Fixture>
 void* made_fixture() {
@@ -173,9 +173,9 @@ void destroyed_fixture(void* fixture) {
 
 template <typename Fixture, void (*Check)(Fixture&)>
 EntryResult fixture_check_entry() {
-  return run_fixture_check(&detail::made_fixture<Fixture>,
-                           [](void* fixture) { Check(*static_cast<Fixture*>(fixture)); },
-                           &detail::destroyed_fixture<Fixture>);
+  return run_fixture_check(
+      &detail::made_fixture<Fixture>, [](void* fixture) { Check(*static_cast<Fixture*>(fixture)); },
+      &detail::destroyed_fixture<Fixture>);
 }
 
 template <std::same_as<CheckDecoration>... Decorations>

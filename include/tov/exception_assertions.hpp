@@ -77,8 +77,8 @@ void check_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) {
 template <typename Exception, std::invocable Call>
 void check_throws(Call&& call, std::string_view expected_text, detail::MessageRef message,
                   SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::assert_throws<detail::OnFailure::Stop, Exception>(std::forward<Call>(call),
-                                                            expected_text, {location, message});
+  detail::assert_throws<detail::OnFailure::Stop, Exception>(std::forward<Call>(call), expected_text,
+                                                            {location, message});
 }
 
 template <typename Exception, std::invocable Call>
@@ -89,7 +89,7 @@ void check_throws(Call&& call, detail::MessageRef message,
 
 template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, std::string_view expected_text,
-                  SourceLocation location = TOV_CURRENT_LOCATION) {
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::assert_throws<detail::OnFailure::GoOn, Exception>(std::forward<Call>(call),
                                                             expected_text, location);
 }
@@ -101,14 +101,14 @@ void expect_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) 
 
 template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, std::string_view expected_text, detail::MessageRef message,
-                  SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::assert_throws<detail::OnFailure::GoOn, Exception>(std::forward<Call>(call),
-                                                            expected_text, {location, message});
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::assert_throws<detail::OnFailure::GoOn, Exception>(std::forward<Call>(call), expected_text,
+                                                            {location, message});
 }
 
 template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, detail::MessageRef message,
-                  SourceLocation location = TOV_CURRENT_LOCATION) {
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
   expect_throws<Exception>(std::forward<Call>(call), std::string_view(), message, location);
 }
 

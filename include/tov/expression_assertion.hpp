@@ -44,13 +44,13 @@
 //
 // The condition is the first argument: one with a comma outside
 // parentheses goes in parentheses, and is then shown as a single value.
-#define TOV_CHECK_MESSAGE(condition, ...)                                                     \
-  ::tov::detail::check_expression(                                                             \
-      ::tov::detail::expression::Start{} <=> condition, #condition,                          \
+#define TOV_CHECK_MESSAGE(condition, ...)                           \
+  ::tov::detail::check_expression(                                  \
+      ::tov::detail::expression::Start{} <=> condition, #condition, \
       ::tov::detail::FailureSite(TOV_CURRENT_LOCATION, ::tov::message(__VA_ARGS__)))
 
 // TOV_CHECK_MESSAGE's keep-going form.
-#define TOV_EXPECT_MESSAGE(condition, ...)                                                    \
-  ::tov::detail::expect_expression(                                                            \
-      ::tov::detail::expression::Start{} <=> condition, #condition,                          \
+#define TOV_EXPECT_MESSAGE(condition, ...)                          \
+  ::tov::detail::expect_expression(                                 \
+      ::tov::detail::expression::Start{} <=> condition, #condition, \
       ::tov::detail::FailureSite(TOV_CURRENT_LOCATION, ::tov::message(__VA_ARGS__)))

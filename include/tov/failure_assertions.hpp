@@ -29,13 +29,11 @@ namespace detail {
 std::optional<std::string> expected_failure_message(void (*call)(void*), void* context);
 
 // The message of the failure raised, judged against `expected_text`.
-std::string raised_failure_message(OnFailure on_failure,
-                                   const std::optional<std::string>& message,
+std::string raised_failure_message(OnFailure on_failure, const std::optional<std::string>& message,
                                    std::string_view expected_text, FailureSite site);
 
 template <OnFailure on_failure, std::invocable Call>
-std::string assert_raises_failure(Call&& call, std::string_view expected_text,
-                                  FailureSite site) {
+std::string assert_raises_failure(Call&& call, std::string_view expected_text, FailureSite site) {
   using Callable = std::remove_reference_t<Call>;
   return raised_failure_message(
       on_failure,
@@ -66,8 +64,8 @@ template <std::invocable Call>
 std::string check_raises_failure(Call&& call, std::string_view expected_text,
                                  detail::MessageRef message,
                                  SourceLocation location = TOV_CURRENT_LOCATION) {
-  return detail::assert_raises_failure<detail::OnFailure::Stop>(
-      std::forward<Call>(call), expected_text, {location, message});
+  return detail::assert_raises_failure<detail::OnFailure::Stop>(std::forward<Call>(call),
+                                                                expected_text, {location, message});
 }
 
 template <std::invocable Call>
@@ -77,11 +75,10 @@ std::string check_raises_failure(Call&& call, detail::MessageRef message,
 }
 
 template <std::invocable Call>
-void expect_raises_failure(Call&& call, std::string_view expected_text,
-                           detail::MessageRef message,
+void expect_raises_failure(Call&& call, std::string_view expected_text, detail::MessageRef message,
                            SourceLocation location = TOV_CURRENT_LOCATION) {
-  (void)detail::assert_raises_failure<detail::OnFailure::GoOn>(
-      std::forward<Call>(call), expected_text, {location, message});
+  (void)detail::assert_raises_failure<detail::OnFailure::GoOn>(std::forward<Call>(call),
+                                                               expected_text, {location, message});
 }
 
 template <std::invocable Call>

@@ -58,139 +58,157 @@ concept UlpFloat = std::is_same_v<T, float> || std::is_same_v<T, double>;
 // refused rather than rounded. Each assertion here takes a message
 // (tov::message) after the count or tolerance, or in the count's place.
 template <detail::UlpFloat T>
-[[gnu::always_inline]] inline void check_ulp(
-    T left, T right, std::uint32_t count = detail::default_ulps,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(detail::bits_of(left), detail::bits_of(right), detail::format_of<T>(), count, location);
+[[gnu::always_inline]] inline void check_ulp(T left, T right,
+                                             std::uint32_t count = detail::default_ulps,
+                                             SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::Stop>(detail::bits_of(left), detail::bits_of(right),
+                                               detail::format_of<T>(), count, location);
 }
 
 template <detail::UlpFloat T>
-[[gnu::always_inline]] inline void check_ulp(
-    T left, T right, std::uint32_t count, detail::MessageRef message,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(detail::bits_of(left), detail::bits_of(right), detail::format_of<T>(), count, {location, message});
+[[gnu::always_inline]] inline void check_ulp(T left, T right, std::uint32_t count,
+                                             detail::MessageRef message,
+                                             SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::Stop>(detail::bits_of(left), detail::bits_of(right),
+                                               detail::format_of<T>(), count, {location, message});
 }
 
 template <detail::UlpFloat T>
-[[gnu::always_inline]] inline void check_ulp(
-    T left, T right, detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(detail::bits_of(left), detail::bits_of(right), detail::format_of<T>(), detail::default_ulps,
+[[gnu::always_inline]] inline void check_ulp(T left, T right, detail::MessageRef message,
+                                             SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::Stop>(detail::bits_of(left), detail::bits_of(right),
+                                               detail::format_of<T>(), detail::default_ulps,
                                                {location, message});
 }
 
 template <detail::UlpFloat T>
-[[gnu::always_inline]] inline void expect_ulp(
-    T left, T right, std::uint32_t count = detail::default_ulps,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(detail::bits_of(left), detail::bits_of(right), detail::format_of<T>(), count, location);
+[[gnu::always_inline]] inline void expect_ulp(T left, T right,
+                                              std::uint32_t count = detail::default_ulps,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::GoOn>(detail::bits_of(left), detail::bits_of(right),
+                                               detail::format_of<T>(), count, location);
 }
 
 template <detail::UlpFloat T>
-[[gnu::always_inline]] inline void expect_ulp(
-    T left, T right, std::uint32_t count, detail::MessageRef message,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(detail::bits_of(left), detail::bits_of(right), detail::format_of<T>(), count, {location, message});
+[[gnu::always_inline]] inline void expect_ulp(T left, T right, std::uint32_t count,
+                                              detail::MessageRef message,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::GoOn>(detail::bits_of(left), detail::bits_of(right),
+                                               detail::format_of<T>(), count, {location, message});
 }
 
 template <detail::UlpFloat T>
-[[gnu::always_inline]] inline void expect_ulp(
-    T left, T right, detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(detail::bits_of(left), detail::bits_of(right), detail::format_of<T>(), detail::default_ulps,
+[[gnu::always_inline]] inline void expect_ulp(T left, T right, detail::MessageRef message,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::GoOn>(detail::bits_of(left), detail::bits_of(right),
+                                               detail::format_of<T>(), detail::default_ulps,
                                                {location, message});
 }
 
 // IEEE half-precision values given as their bits.
-[[gnu::always_inline]] inline void check_half_ulp(
-    std::uint16_t left, std::uint16_t right, std::uint32_t count = detail::default_ulps,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_half_ulp(std::uint16_t left, std::uint16_t right,
+                                                  std::uint32_t count = detail::default_ulps,
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::half_format, count, location);
 }
 
-[[gnu::always_inline]] inline void check_half_ulp(
-    std::uint16_t left, std::uint16_t right, std::uint32_t count, detail::MessageRef message,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::half_format, count, {location, message});
-}
-
-[[gnu::always_inline]] inline void check_half_ulp(
-    std::uint16_t left, std::uint16_t right, detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::half_format, detail::default_ulps,
+[[gnu::always_inline]] inline void check_half_ulp(std::uint16_t left, std::uint16_t right,
+                                                  std::uint32_t count, detail::MessageRef message,
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::half_format, count,
                                                {location, message});
 }
 
-[[gnu::always_inline]] inline void expect_half_ulp(
-    std::uint16_t left, std::uint16_t right, std::uint32_t count = detail::default_ulps,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_half_ulp(std::uint16_t left, std::uint16_t right,
+                                                  detail::MessageRef message,
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::half_format,
+                                               detail::default_ulps, {location, message});
+}
+
+[[gnu::always_inline]] inline void expect_half_ulp(std::uint16_t left, std::uint16_t right,
+                                                   std::uint32_t count = detail::default_ulps,
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::half_format, count, location);
 }
 
-[[gnu::always_inline]] inline void expect_half_ulp(
-    std::uint16_t left, std::uint16_t right, std::uint32_t count, detail::MessageRef message,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::half_format, count, {location, message});
+[[gnu::always_inline]] inline void expect_half_ulp(std::uint16_t left, std::uint16_t right,
+                                                   std::uint32_t count, detail::MessageRef message,
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::half_format, count,
+                                               {location, message});
 }
 
-[[gnu::always_inline]] inline void expect_half_ulp(
-    std::uint16_t left, std::uint16_t right, detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::half_format, detail::default_ulps,
-                                               {location, message});
+[[gnu::always_inline]] inline void expect_half_ulp(std::uint16_t left, std::uint16_t right,
+                                                   detail::MessageRef message,
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::half_format,
+                                               detail::default_ulps, {location, message});
 }
 
 // bfloat16 values given as their bits.
 [[gnu::always_inline]] inline void check_bfloat16_ulp(
     std::uint16_t left, std::uint16_t right, std::uint32_t count = detail::default_ulps,
     SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::bfloat16_format, count, location);
+  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::bfloat16_format, count,
+                                               location);
 }
 
 [[gnu::always_inline]] inline void check_bfloat16_ulp(
     std::uint16_t left, std::uint16_t right, std::uint32_t count, detail::MessageRef message,
     SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::bfloat16_format, count, {location, message});
+  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::bfloat16_format, count,
+                                               {location, message});
 }
 
 [[gnu::always_inline]] inline void check_bfloat16_ulp(
-    std::uint16_t left, std::uint16_t right, detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::bfloat16_format, detail::default_ulps,
-                                               {location, message});
+    std::uint16_t left, std::uint16_t right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::Stop>(left, right, detail::bfloat16_format,
+                                               detail::default_ulps, {location, message});
 }
 
 [[gnu::always_inline]] inline void expect_bfloat16_ulp(
     std::uint16_t left, std::uint16_t right, std::uint32_t count = detail::default_ulps,
     SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::bfloat16_format, count, location);
+  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::bfloat16_format, count,
+                                               location);
 }
 
 [[gnu::always_inline]] inline void expect_bfloat16_ulp(
     std::uint16_t left, std::uint16_t right, std::uint32_t count, detail::MessageRef message,
     SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::bfloat16_format, count, {location, message});
+  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::bfloat16_format, count,
+                                               {location, message});
 }
 
 [[gnu::always_inline]] inline void expect_bfloat16_ulp(
-    std::uint16_t left, std::uint16_t right, detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::bfloat16_format, detail::default_ulps,
-                                               {location, message});
+    std::uint16_t left, std::uint16_t right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ulp<detail::OnFailure::GoOn>(left, right, detail::bfloat16_format,
+                                               detail::default_ulps, {location, message});
 }
 
 // |left - right| <= tolerance * max(|left|, |right|).
 [[gnu::always_inline]] inline void check_relative(double left, double right, double tolerance,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_relative<detail::OnFailure::Stop>(left, right, tolerance, location);
 }
 
 [[gnu::always_inline]] inline void check_relative(double left, double right, double tolerance,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                  detail::MessageRef message,
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_relative<detail::OnFailure::Stop>(left, right, tolerance, {location, message});
 }
 
 [[gnu::always_inline]] inline void expect_relative(double left, double right, double tolerance,
-    SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_relative<detail::OnFailure::GoOn>(left, right, tolerance, location);
 }
 
 [[gnu::always_inline]] inline void expect_relative(double left, double right, double tolerance,
-    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+                                                   detail::MessageRef message,
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_relative<detail::OnFailure::GoOn>(left, right, tolerance, {location, message});
 }
 

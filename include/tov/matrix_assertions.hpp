@@ -111,8 +111,7 @@ void collect_matrix_differences(ElementsFailure& failure, How how, const Left* l
 
 template <OnFailure on_failure, typename How, typename Left, typename Right>
 [[gnu::noinline, gnu::cold]] void matrix_failed(How how, MatrixView<Left> left,
-                                                MatrixView<Right> right,
-                                                FailureSite site) {
+                                                MatrixView<Right> right, FailureSite site) {
   ElementsFailure failure;
   failure.relation = relation_text(how);
   failure.sides = {
@@ -175,8 +174,7 @@ template <OnFailure on_failure, typename How, typename T, typename Map>
                                                 const T* right, std::size_t right_size,
                                                 std::size_t size, std::size_t rows,
                                                 std::size_t columns, Map map,
-                                                std::string description,
-                                                FailureSite site) {
+                                                std::string description, FailureSite site) {
   ElementsFailure failure;
   failure.relation = relation_text(how);
   failure.sides = {{"left", description + ", " + std::to_string(left_size) + " elements"},
@@ -206,8 +204,8 @@ template <OnFailure on_failure, typename How, typename T, typename Map, typename
 [[gnu::always_inline]] inline void compare_mapped(How how, const T* left, std::size_t left_size,
                                                   const T* right, std::size_t right_size,
                                                   std::size_t size, std::size_t rows,
-                                                  std::size_t columns, Map map,
-                                                  Describe describe, FailureSite site) {
+                                                  std::size_t columns, Map map, Describe describe,
+                                                  FailureSite site) {
   if (left_size != size || right_size != size || !elements_hold(how, left, left + size, right))
       [[unlikely]] {
     mapped_failed<on_failure>(how, left, left_size, right, right_size, size, rows, columns, map,

@@ -22,12 +22,12 @@
 // is a function template; its type is `CheckType`. The list stands in
 // parentheses, so that decorations can follow it and apply to every type.
 // `name_checks` holds the types' descriptors, for tov::check_list.
-#define TOV_CHECK_TYPES(module, name, types, ...)                                            \
-  template <typename CheckType>                                                              \
-  void name();                                                                               \
-  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TYPES(" __VA_OPT__(, ) __VA_ARGS__)         \
-  TOV_DETAIL_TYPE_CHECKS(name, types, name<CheckType>())                                     \
-  template <typename CheckType>                                                              \
+#define TOV_CHECK_TYPES(module, name, types, ...)                                     \
+  template <typename CheckType>                                                       \
+  void name();                                                                        \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TYPES(" __VA_OPT__(, ) __VA_ARGS__) \
+  TOV_DETAIL_TYPE_CHECKS(name, types, name<CheckType>())                              \
+  template <typename CheckType>                                                       \
   void name()
 
 // TOV_CHECK_TYPES with a fixture, made for each type before the body and
@@ -44,17 +44,16 @@
 //   TOV_CHECK_TYPES_F(tests, starts_zeroed, Panel, (float, double)) {
 //     tov::check_equal(fixture.data[0], CheckType{});
 //   }
-#define TOV_CHECK_TYPES_F(module, name, Fixture, types, ...)                                  \
-  template <typename CheckType>                                                               \
-  using name##_fixture =                                                                      \
+#define TOV_CHECK_TYPES_F(module, name, Fixture, types, ...)                                    \
+  template <typename CheckType>                                                                 \
+  using name##_fixture =                                                                        \
       std::remove_pointer_t<decltype(::tov::detail::typed::fixture_for<Fixture, CheckType>())>; \
-  template <typename CheckType>                                                               \
-  void name(name##_fixture<CheckType>& fixture);                                              \
-  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TYPES_F(" __VA_OPT__(, ) __VA_ARGS__)        \
-  TOV_DETAIL_TYPE_CHECKS(                                                                     \
-      name, types,                                                                            \
-      (::tov::fixture_check_entry<name##_fixture<CheckType>, &name<CheckType>>()))            \
-  template <typename CheckType>                                                               \
+  template <typename CheckType>                                                                 \
+  void name(name##_fixture<CheckType>& fixture);                                                \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TYPES_F(" __VA_OPT__(, ) __VA_ARGS__)         \
+  TOV_DETAIL_TYPE_CHECKS(                                                                       \
+      name, types, (::tov::fixture_check_entry<name##_fixture<CheckType>, &name<CheckType>>())) \
+  template <typename CheckType>                                                                 \
   void name([[maybe_unused]] name##_fixture<CheckType>& fixture)
 
 // The members of a type list, `name_checks`, each making `call` with its

@@ -76,8 +76,8 @@ std::string other_exception_message(const std::type_info& expected) {
 
 // Apart, so that the near assertions' own frames build no message.
 [[gnu::noinline, gnu::cold]] void near_failed(detail::OnFailure on_failure, double left,
-                                             double right, Tolerance tolerance,
-                                             detail::FailureSite site) {
+                                              double right, Tolerance tolerance,
+                                              detail::FailureSite site) {
   detail::assertion_failed(on_failure, near_failure_message(left, right, tolerance), site);
 }
 
@@ -102,8 +102,7 @@ std::string detail::expression::failure_message(std::string_view text, const std
   return "assertion failed: " + std::string(text) + left_and_right(left, right);
 }
 
-void detail::that_failed(OnFailure on_failure, std::string_view condition_text,
-                         FailureSite site) {
+void detail::that_failed(OnFailure on_failure, std::string_view condition_text, FailureSite site) {
   assertion_failed(on_failure, "assertion failed: " + std::string(condition_text), site);
 }
 
@@ -149,8 +148,7 @@ void detail::exception_text(OnFailure on_failure, const std::type_info& thrown, 
 
 std::string detail::raised_failure_message(OnFailure on_failure,
                                            const std::optional<std::string>& message,
-                                           std::string_view expected_text,
-                                           FailureSite site) {
+                                           std::string_view expected_text, FailureSite site) {
   if (!message) {
     assertion_failed(on_failure, "assertion failed: expected a check failure, none was raised",
                      site);

@@ -34,9 +34,7 @@ auto in_context(const char* context_line, Part part) {
 EntryResult run_fixture_check(void* (*set_up)(), void (*body)(void*), void (*tear_down)(void*)) {
   detail::run_fixture(
       set_up,
-      [](void* fixture, const void* with) {
-        (*static_cast<void (* const*)(void*)>(with))(fixture);
-      },
+      [](void* fixture, const void* with) { (*static_cast<void (*const*)(void*)>(with))(fixture); },
       &body, tear_down);
   return EntryResult::success();
 }

@@ -101,8 +101,7 @@ void ulp_failed(OnFailure on_failure, std::uint64_t left, std::uint64_t right, F
   if (const std::optional<std::uint64_t> apart = ulps_apart(left, right, format)) {
     lines.emplace_back("apart", ulps_text(*apart));
   }
-  assertion_failed(on_failure, "assertion `" + relation + "` failed" + labelled_lines(lines),
-                   site);
+  assertion_failed(on_failure, "assertion `" + relation + "` failed" + labelled_lines(lines), site);
 }
 
 void relative_failed(OnFailure on_failure, double left, double right, double tolerance,
@@ -114,10 +113,10 @@ void relative_failed(OnFailure on_failure, double left, double right, double tol
     lines.emplace_back("allowed",
                        floating_text(tolerance * std::max(std::fabs(left), std::fabs(right))));
   }
-  assertion_failed(on_failure,
-                   "assertion `" + relation_text(Relative{tolerance}) + "` failed" +
-                       labelled_lines(lines),
-                   site);
+  assertion_failed(
+      on_failure,
+      "assertion `" + relation_text(Relative{tolerance}) + "` failed" + labelled_lines(lines),
+      site);
 }
 
 }  // namespace tov::detail

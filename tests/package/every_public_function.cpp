@@ -51,9 +51,12 @@ TOV_CHECK(package, assertions_fail_with_their_values) {
   const int row = 3;
   fails([&] { tov::check_equal(1, 2, tov::message("row ", row)); }, "right: 2\nmessage: row 3");
   fails([&] { TOV_CHECK_MESSAGE(row == 4, "row ", row); }, "right: 4\nmessage: row 3");
-  fails([&] { tov::check_elements_equal(std::vector<int>{1}, std::vector<int>{2},
-                                        tov::message("panel ", row)); },
-        "message: panel 3");
+  fails(
+      [&] {
+        tov::check_elements_equal(std::vector<int>{1}, std::vector<int>{2},
+                                  tov::message("panel ", row));
+      },
+      "message: panel 3");
   fails([&] { tov::check_ulp(1.0f, 2.0f, 1, tov::message("sum")); }, "message: sum");
   fails([&] { tov::raise_failure("no rows", tov::message("in ", row)); }, "no rows\nmessage: in 3");
   tov::check_equal(1, 1, tov::message("never formatted"));
@@ -121,14 +124,11 @@ TOV_CHECK(package, raises_a_failure, tov::should_fail("raised on purpose")) {
 
 TOV_CHECK_RESULT(package, returns_success) { return tov::EntryResult::success(); }
 
-constexpr auto checks = tov::check_list(assertions_fail_with_their_values_check,
-                                        counts_on_a_fixture_checks,
-                                        each_guard_passes_at_its_limit_check,
-                                        fails_in_its_set_up_checks, fills_on_a_fixture_checks,
-                                        guard_raises_past_its_limit_check,
-                                        helper_thread_prints_and_joins_check,
-                                        names_a_foreign_exception_check, raises_a_failure_check,
-                                        returns_success_check);
+constexpr auto checks = tov::check_list(
+    assertions_fail_with_their_values_check, counts_on_a_fixture_checks,
+    each_guard_passes_at_its_limit_check, fails_in_its_set_up_checks, fills_on_a_fixture_checks,
+    guard_raises_past_its_limit_check, helper_thread_prints_and_joins_check,
+    names_a_foreign_exception_check, raises_a_failure_check, returns_success_check);
 
 }  // namespace package
 

@@ -30,8 +30,7 @@ enum class OnFailure : bool { Stop, GoOn };
 
 // "assertion failed: <condition_text>", out of line and cold: check_that's
 // failure, and that of an expression that is no comparison.
-[[gnu::noinline, gnu::cold]] void that_failed(OnFailure on_failure,
-                                              std::string_view condition_text,
+[[gnu::noinline, gnu::cold]] void that_failed(OnFailure on_failure, std::string_view condition_text,
                                               FailureSite site);
 
 // Called where a check failure raised inside a keep-going assertion is

@@ -123,9 +123,9 @@ void operator>=(const Comparison<Left, Right>&, const Next&) {
 template <OnFailure on_failure, typename Left, typename Right>
 [[gnu::noinline, gnu::cold]] void failed(const Comparison<Left, Right>& comparison,
                                          std::string_view text, FailureSite site) {
-  assertion_failed(
-      on_failure, failure_message(text, value_text(comparison.left), value_text(comparison.right)),
-      site);
+  assertion_failed(on_failure,
+                   failure_message(text, value_text(comparison.left), value_text(comparison.right)),
+                   site);
 }
 
 template <OnFailure on_failure, typename T>
@@ -137,13 +137,15 @@ template <OnFailure on_failure, typename T>
 template <OnFailure on_failure, typename Left, typename Right>
 [[gnu::always_inline]] inline void assert_that(const Comparison<Left, Right>& comparison,
                                                std::string_view text, FailureSite site) {
-  if (!comparison.holds) [[unlikely]] failed<on_failure>(comparison, text, site);
+  if (!comparison.holds) [[unlikely]]
+    failed<on_failure>(comparison, text, site);
 }
 
 template <OnFailure on_failure, typename T>
 [[gnu::always_inline]] inline void assert_that(const Operand<T>& operand, std::string_view text,
                                                FailureSite site) {
-  if (!static_cast<bool>(operand.value)) [[unlikely]] failed<on_failure>(operand, text, site);
+  if (!static_cast<bool>(operand.value)) [[unlikely]]
+    failed<on_failure>(operand, text, site);
 }
 
 }  // namespace expression
