@@ -18,7 +18,8 @@
 //    right: 2
 //
 // Integers compare by value whatever their signedness (-1 < 1u holds), and
-// two C strings by their text; everything else by its own operator.
+// two C strings by their text; everything else by its own operator. Each
+// also takes a message (tov::message) before the location.
 namespace tov {
 
 // Fails with "assertion failed: <condition_text>" unless `condition` holds.
@@ -33,11 +34,35 @@ namespace tov {
   if (!condition) [[unlikely]] detail::that_failed(detail::OnFailure::GoOn, condition_text, location);
 }
 
+[[gnu::always_inline]] inline void check_that(bool condition, std::string_view condition_text,
+                                              detail::MessageRef message,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
+  if (!condition) [[unlikely]] {
+    detail::that_failed(detail::OnFailure::Stop, condition_text, {location, message});
+  }
+}
+
+[[gnu::always_inline]] inline void expect_that(bool condition, std::string_view condition_text,
+                                               detail::MessageRef message,
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
+  if (!condition) [[unlikely]] {
+    detail::that_failed(detail::OnFailure::GoOn, condition_text, {location, message});
+  }
+}
+
 template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_equal(const Left& left, const Right& right,
                                                SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Equal>(
       left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_equal(const Left& left, const Right& right,
+                                               detail::MessageRef message,
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Equal>(
+      left, right, {location, message});
 }
 
 template <typename Left, typename Right>
@@ -48,6 +73,14 @@ template <typename Left, typename Right>
 }
 
 template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_equal(const Left& left, const Right& right,
+                                                detail::MessageRef message,
+                                                SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Equal>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
 [[gnu::always_inline]] inline void check_not_equal(const Left& left, const Right& right,
                                                    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::NotEqual>(
@@ -55,10 +88,26 @@ template <typename Left, typename Right>
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_not_equal(const Left& left, const Right& right,
-                                                    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_not_equal(const Left& left, const Right& right,
+                                                   detail::MessageRef message,
+                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::NotEqual>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_not_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::NotEqual>(
       left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_not_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::NotEqual>(
+      left, right, {location, message});
 }
 
 template <typename Left, typename Right>
@@ -69,6 +118,14 @@ template <typename Left, typename Right>
 }
 
 template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_less(const Left& left, const Right& right,
+                                              detail::MessageRef message,
+                                              SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Less>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_less(const Left& left, const Right& right,
                                                SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Less>(
@@ -76,17 +133,41 @@ template <typename Left, typename Right>
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void check_less_equal(const Left& left, const Right& right,
-                                                    SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_less(const Left& left, const Right& right,
+                                               detail::MessageRef message,
+                                               SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Less>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_less_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::LessEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_less_equal(const Left& left, const Right& right,
-                                                     SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_less_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::LessEqual>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_less_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::LessEqual>(
       left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_less_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::LessEqual>(
+      left, right, {location, message});
 }
 
 template <typename Left, typename Right>
@@ -97,6 +178,14 @@ template <typename Left, typename Right>
 }
 
 template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_greater(const Left& left, const Right& right,
+                                                 detail::MessageRef message,
+                                                 SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::Greater>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
 [[gnu::always_inline]] inline void expect_greater(const Left& left, const Right& right,
                                                   SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Greater>(
@@ -104,17 +193,41 @@ template <typename Left, typename Right>
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void check_greater_equal(const Left& left, const Right& right,
-                                                       SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void expect_greater(const Left& left, const Right& right,
+                                                  detail::MessageRef message,
+                                                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::Greater>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_greater_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::GreaterEqual>(
       left, right, location);
 }
 
 template <typename Left, typename Right>
-[[gnu::always_inline]] inline void expect_greater_equal(const Left& left, const Right& right,
-                                                        SourceLocation location = TOV_CURRENT_LOCATION) {
+[[gnu::always_inline]] inline void check_greater_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::Stop, detail::comparison::Operation::GreaterEqual>(
+      left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_greater_equal(
+    const Left& left, const Right& right, SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::GreaterEqual>(
       left, right, location);
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_greater_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::comparison::compare<detail::OnFailure::GoOn, detail::comparison::Operation::GreaterEqual>(
+      left, right, {location, message});
 }
 
 }  // namespace tov

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tov/detail/message_ref.hpp"
 #include "tov/source_location.hpp"
 
 namespace tov {
@@ -34,6 +35,13 @@ class CheckFailure {
 // failure, and returns: the check goes on, and fails when it ends. Inside
 // check_raises_failure it is thrown to that assertion instead.
 void record_failure(std::string message, SourceLocation location = TOV_CURRENT_LOCATION);
+
+// Both with a message (tov::message, assertion_message.hpp) under `message`,
+// as the assertions show theirs, formatted here.
+[[noreturn]] void raise_failure(std::string message, detail::MessageRef with,
+                                SourceLocation location = TOV_CURRENT_LOCATION);
+void record_failure(std::string message, detail::MessageRef with,
+                    SourceLocation location = TOV_CURRENT_LOCATION);
 
 // Names the exception being handled, for reporting one that is not a check
 // failure: "uncaught exception of type T: what()". Call only inside a catch

@@ -13,3 +13,11 @@
   [[gnu::used, gnu::retain, gnu::section("tov_checks")]] alignas(                         \
       const ::tov::CheckDescriptor*) static constexpr const auto descriptors##_registration = \
       descriptors;
+
+// A family's base descriptor, `name_family`: its name, its place (the name's
+// column counted from `opening`, the macro's own "TOV_CHECK_TABLE(" and
+// kin) and its decorations.
+#define TOV_DETAIL_FAMILY_BASE(module, name, opening, ...)                                     \
+  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(             \
+      #module "::" #name, __FILE__, __LINE__, sizeof(opening #module ", "), sizeof(#name) - 1, \
+      nullptr __VA_OPT__(, ) __VA_ARGS__);

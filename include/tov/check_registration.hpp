@@ -152,11 +152,30 @@ EntryResult void_check_entry() {
 // failure unwinds), each failure's report saying which part raised it.
 EntryResult run_fixture_check(void* (*set_up)(), void (*body)(void*), void (*tear_down)(void*));
 
+namespace detail {
+
+// run_fixture_check with one more thing the body is handed beside the
+// fixture: a table's row.
+void run_fixture(void* (*set_up)(), void (*body)(void* fixture, const void* with), const void* with,
+                 void (*tear_down)(void*));
+
+template <typename Fixture>
+void* made_fixture() {
+  return new Fixture();
+}
+
+template <typename Fixture>
+void destroyed_fixture(void* fixture) {
+  delete static_cast<Fixture*>(fixture);
+}
+
+}  // namespace detail
+
 template <typename Fixture, void (*Check)(Fixture&)>
 EntryResult fixture_check_entry() {
-  return run_fixture_check([]() -> void* { return new Fixture(); },
-                           [](void* fixture) { Check(*static_cast<Fixture*>(fixture)); },
-                           [](void* fixture) { delete static_cast<Fixture*>(fixture); });
+  return run_fixture_check(
+      &detail::made_fixture<Fixture>, [](void* fixture) { Check(*static_cast<Fixture*>(fixture)); },
+      &detail::destroyed_fixture<Fixture>);
 }
 
 template <std::same_as<CheckDecoration>... Decorations>

@@ -17,7 +17,8 @@
 // by `call` stays a failure of the check; tov::check_raises_failure
 // (failure_assertions.hpp) is the assertion that expects one.
 // tov::expect_throws<E>(call) reports the same and goes on, after a check
-// failure `call` raises too.
+// failure `call` raises too. Each takes a message (tov::message) before
+// the location.
 //
 //   tov::check_throws<std::out_of_range>([&] { values.at(3); }, "__n");
 //
@@ -27,17 +28,17 @@ namespace tov {
 namespace detail {
 
 [[gnu::cold]] void nothing_thrown(OnFailure on_failure, const std::type_info& expected,
-                                  SourceLocation location);
+                                  FailureSite site);
 
 // Call inside a catch handler: names the exception being handled.
 [[gnu::cold]] void other_exception_thrown(OnFailure on_failure, const std::type_info& expected,
-                                          SourceLocation location);
+                                          FailureSite site);
 
 void exception_text(OnFailure on_failure, const std::type_info& thrown, const char* what,
-                    std::string_view expected_text, SourceLocation location);
+                    std::string_view expected_text, FailureSite site);
 
 template <OnFailure on_failure, typename Exception, std::invocable Call>
-void assert_throws(Call&& call, std::string_view expected_text, SourceLocation location) {
+void assert_throws(Call&& call, std::string_view expected_text, FailureSite site) {
   static_assert(!std::is_same_v<Exception, CheckFailure>,
                 "a check failure is expected with tov::check_raises_failure");
   try {
@@ -47,16 +48,16 @@ void assert_throws(Call&& call, std::string_view expected_text, SourceLocation l
     return;
   } catch (const Exception& exception) {
     if constexpr (requires { exception.what(); }) {
-      exception_text(on_failure, typeid(exception), exception.what(), expected_text, location);
+      exception_text(on_failure, typeid(exception), exception.what(), expected_text, site);
     } else if (!expected_text.empty()) {
-      exception_text(on_failure, typeid(exception), nullptr, expected_text, location);
+      exception_text(on_failure, typeid(exception), nullptr, expected_text, site);
     }
     return;
   } catch (...) {
-    other_exception_thrown(on_failure, typeid(Exception), location);
+    other_exception_thrown(on_failure, typeid(Exception), site);
     return;
   }
-  nothing_thrown(on_failure, typeid(Exception), location);
+  nothing_thrown(on_failure, typeid(Exception), site);
 }
 
 }  // namespace detail
@@ -74,6 +75,19 @@ void check_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) {
 }
 
 template <typename Exception, std::invocable Call>
+void check_throws(Call&& call, std::string_view expected_text, detail::MessageRef message,
+                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::assert_throws<detail::OnFailure::Stop, Exception>(std::forward<Call>(call), expected_text,
+                                                            {location, message});
+}
+
+template <typename Exception, std::invocable Call>
+void check_throws(Call&& call, detail::MessageRef message,
+                  SourceLocation location = TOV_CURRENT_LOCATION) {
+  check_throws<Exception>(std::forward<Call>(call), std::string_view(), message, location);
+}
+
+template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, std::string_view expected_text,
                    SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::assert_throws<detail::OnFailure::GoOn, Exception>(std::forward<Call>(call),
@@ -83,6 +97,19 @@ void expect_throws(Call&& call, std::string_view expected_text,
 template <typename Exception, std::invocable Call>
 void expect_throws(Call&& call, SourceLocation location = TOV_CURRENT_LOCATION) {
   expect_throws<Exception>(std::forward<Call>(call), std::string_view(), location);
+}
+
+template <typename Exception, std::invocable Call>
+void expect_throws(Call&& call, std::string_view expected_text, detail::MessageRef message,
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::assert_throws<detail::OnFailure::GoOn, Exception>(std::forward<Call>(call), expected_text,
+                                                            {location, message});
+}
+
+template <typename Exception, std::invocable Call>
+void expect_throws(Call&& call, detail::MessageRef message,
+                   SourceLocation location = TOV_CURRENT_LOCATION) {
+  expect_throws<Exception>(std::forward<Call>(call), std::string_view(), message, location);
 }
 
 }  // namespace tov

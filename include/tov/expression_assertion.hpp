@@ -2,6 +2,7 @@
 
 #include "tov/language_version.hpp"
 
+#include "tov/assertion_message.hpp"
 #include "tov/detail/expression.hpp"
 #include "tov/source_location.hpp"
 
@@ -30,3 +31,26 @@
 #define TOV_EXPECT_THAT(...)                                                                   \
   ::tov::detail::expect_expression(::tov::detail::expression::Start{} <=> __VA_ARGS__,         \
                                    #__VA_ARGS__, TOV_CURRENT_LOCATION)
+
+// TOV_CHECK_MESSAGE(condition, parts...): TOV_CHECK_THAT with a message,
+// tov::message(parts...), under its failure:
+//
+//   TOV_CHECK_MESSAGE(sum == expected, "row ", row);
+//
+//   assertion failed: sum == expected
+//     left: 7
+//    right: 8
+//   message: row 3
+//
+// The condition is the first argument: one with a comma outside
+// parentheses goes in parentheses, and is then shown as a single value.
+#define TOV_CHECK_MESSAGE(condition, ...)                           \
+  ::tov::detail::check_expression(                                  \
+      ::tov::detail::expression::Start{} <=> condition, #condition, \
+      ::tov::detail::FailureSite(TOV_CURRENT_LOCATION, ::tov::message(__VA_ARGS__)))
+
+// TOV_CHECK_MESSAGE's keep-going form.
+#define TOV_EXPECT_MESSAGE(condition, ...)                          \
+  ::tov::detail::expect_expression(                                 \
+      ::tov::detail::expression::Start{} <=> condition, #condition, \
+      ::tov::detail::FailureSite(TOV_CURRENT_LOCATION, ::tov::message(__VA_ARGS__)))

@@ -29,19 +29,17 @@ namespace detail {
 std::optional<std::string> expected_failure_message(void (*call)(void*), void* context);
 
 // The message of the failure raised, judged against `expected_text`.
-std::string raised_failure_message(OnFailure on_failure,
-                                   const std::optional<std::string>& message,
-                                   std::string_view expected_text, SourceLocation location);
+std::string raised_failure_message(OnFailure on_failure, const std::optional<std::string>& message,
+                                   std::string_view expected_text, FailureSite site);
 
 template <OnFailure on_failure, std::invocable Call>
-std::string assert_raises_failure(Call&& call, std::string_view expected_text,
-                                  SourceLocation location) {
+std::string assert_raises_failure(Call&& call, std::string_view expected_text, FailureSite site) {
   using Callable = std::remove_reference_t<Call>;
   return raised_failure_message(
       on_failure,
       expected_failure_message([](void* context) { (*static_cast<Callable*>(context))(); },
                                const_cast<void*>(static_cast<const void*>(&call))),
-      expected_text, location);
+      expected_text, site);
 }
 
 }  // namespace detail
@@ -59,6 +57,34 @@ void expect_raises_failure(Call&& call, std::string_view expected_text = {},
                            SourceLocation location = TOV_CURRENT_LOCATION) {
   (void)detail::assert_raises_failure<detail::OnFailure::GoOn>(std::forward<Call>(call),
                                                                expected_text, location);
+}
+
+// With a message (tov::message) before the location.
+template <std::invocable Call>
+std::string check_raises_failure(Call&& call, std::string_view expected_text,
+                                 detail::MessageRef message,
+                                 SourceLocation location = TOV_CURRENT_LOCATION) {
+  return detail::assert_raises_failure<detail::OnFailure::Stop>(std::forward<Call>(call),
+                                                                expected_text, {location, message});
+}
+
+template <std::invocable Call>
+std::string check_raises_failure(Call&& call, detail::MessageRef message,
+                                 SourceLocation location = TOV_CURRENT_LOCATION) {
+  return check_raises_failure(std::forward<Call>(call), std::string_view(), message, location);
+}
+
+template <std::invocable Call>
+void expect_raises_failure(Call&& call, std::string_view expected_text, detail::MessageRef message,
+                           SourceLocation location = TOV_CURRENT_LOCATION) {
+  (void)detail::assert_raises_failure<detail::OnFailure::GoOn>(std::forward<Call>(call),
+                                                               expected_text, {location, message});
+}
+
+template <std::invocable Call>
+void expect_raises_failure(Call&& call, detail::MessageRef message,
+                           SourceLocation location = TOV_CURRENT_LOCATION) {
+  expect_raises_failure(std::forward<Call>(call), std::string_view(), message, location);
 }
 
 }  // namespace tov

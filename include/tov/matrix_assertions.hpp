@@ -32,6 +32,7 @@
 // The orders may differ: element (r, c) of one is compared with (r, c) of the
 // other. The first 8 differences are named by (row, column) in the left
 // matrix's order; different rows or columns fail with no element compared.
+// A message (tov::message) goes after the tolerance, or in its place.
 namespace tov {
 
 enum class MatrixOrder : std::uint8_t { RowMajor, ColumnMajor };
@@ -110,8 +111,7 @@ void collect_matrix_differences(ElementsFailure& failure, How how, const Left* l
 
 template <OnFailure on_failure, typename How, typename Left, typename Right>
 [[gnu::noinline, gnu::cold]] void matrix_failed(How how, MatrixView<Left> left,
-                                                MatrixView<Right> right,
-                                                SourceLocation location) {
+                                                MatrixView<Right> right, FailureSite site) {
   ElementsFailure failure;
   failure.relation = relation_text(how);
   failure.sides = {
@@ -125,7 +125,7 @@ template <OnFailure on_failure, typename How, typename Left, typename Right>
         [&left](std::size_t row, std::size_t column) { return left.index(row, column); },
         [&right](std::size_t row, std::size_t column) { return right.index(row, column); });
   }
-  elements_failed(on_failure, failure, location);
+  elements_failed(on_failure, failure, site);
 }
 
 template <typename How, typename Left, typename Right>
@@ -159,9 +159,9 @@ template <typename How, typename Left, typename Right>
 template <OnFailure on_failure, typename How, typename Left, typename Right>
 [[gnu::always_inline]] inline void compare_matrices(How how, const MatrixView<Left>& left,
                                                     const MatrixView<Right>& right,
-                                                    SourceLocation location) {
+                                                    FailureSite site) {
   if (!matrix_holds(how, left, right)) [[unlikely]] {
-    matrix_failed<on_failure>(how, left, right, location);
+    matrix_failed<on_failure>(how, left, right, site);
   }
 }
 
@@ -174,8 +174,7 @@ template <OnFailure on_failure, typename How, typename T, typename Map>
                                                 const T* right, std::size_t right_size,
                                                 std::size_t size, std::size_t rows,
                                                 std::size_t columns, Map map,
-                                                std::string description,
-                                                SourceLocation location) {
+                                                std::string description, FailureSite site) {
   ElementsFailure failure;
   failure.relation = relation_text(how);
   failure.sides = {{"left", description + ", " + std::to_string(left_size) + " elements"},
@@ -196,7 +195,7 @@ template <OnFailure on_failure, typename How, typename T, typename Map>
     // Only the padding differed.
     if (failure.differing == 0) return;
   }
-  elements_failed(on_failure, failure, location);
+  elements_failed(on_failure, failure, site);
 }
 
 // Two buffers of one mapping compared as the matrices they hold. A buffer
@@ -205,12 +204,12 @@ template <OnFailure on_failure, typename How, typename T, typename Map, typename
 [[gnu::always_inline]] inline void compare_mapped(How how, const T* left, std::size_t left_size,
                                                   const T* right, std::size_t right_size,
                                                   std::size_t size, std::size_t rows,
-                                                  std::size_t columns, Map map,
-                                                  Describe describe, SourceLocation location) {
+                                                  std::size_t columns, Map map, Describe describe,
+                                                  FailureSite site) {
   if (left_size != size || right_size != size || !elements_hold(how, left, left + size, right))
       [[unlikely]] {
     mapped_failed<on_failure>(how, left, left_size, right, right_size, size, rows, columns, map,
-                              describe(), location);
+                              describe(), site);
   }
 }
 
@@ -223,11 +222,39 @@ template <typename Left, typename Right, detail::ElementRule How = Exact>
   detail::compare_matrices<detail::OnFailure::Stop>(how, left, right, location);
 }
 
+template <typename Left, typename Right, detail::ElementRule How>
+[[gnu::always_inline]] inline void check_matrix_equal(
+    const MatrixView<Left>& left, const MatrixView<Right>& right, How how,
+    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_matrices<detail::OnFailure::Stop>(how, left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_matrix_equal(
+    const MatrixView<Left>& left, const MatrixView<Right>& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_matrices<detail::OnFailure::Stop>(Exact{}, left, right, {location, message});
+}
+
 template <typename Left, typename Right, detail::ElementRule How = Exact>
 [[gnu::always_inline]] inline void expect_matrix_equal(
     const MatrixView<Left>& left, const MatrixView<Right>& right, How how = {},
     SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_matrices<detail::OnFailure::GoOn>(how, left, right, location);
+}
+
+template <typename Left, typename Right, detail::ElementRule How>
+[[gnu::always_inline]] inline void expect_matrix_equal(
+    const MatrixView<Left>& left, const MatrixView<Right>& right, How how,
+    detail::MessageRef message, SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_matrices<detail::OnFailure::GoOn>(how, left, right, {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_matrix_equal(
+    const MatrixView<Left>& left, const MatrixView<Right>& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_matrices<detail::OnFailure::GoOn>(Exact{}, left, right, {location, message});
 }
 
 }  // namespace tov

@@ -2,7 +2,9 @@
 
 #include "tov/language_version.hpp"
 
+#include "tov/assertion_message.hpp"
 #include "tov/check_failure.hpp"
+#include "tov/detail/message_ref.hpp"
 
 namespace tov {
 
@@ -25,10 +27,15 @@ struct Tolerance {
 //    tolerance: 0.00031 (absolute 0, relative 0.001)
 //
 // Both forms are out of line, one call either way; expect_near reports the
-// same and goes on.
+// same and goes on. Either takes a message (tov::message) before the
+// location.
 void check_near(double left, double right, Tolerance tolerance,
                 SourceLocation location = TOV_CURRENT_LOCATION);
 void expect_near(double left, double right, Tolerance tolerance,
+                 SourceLocation location = TOV_CURRENT_LOCATION);
+void check_near(double left, double right, Tolerance tolerance, detail::MessageRef message,
+                SourceLocation location = TOV_CURRENT_LOCATION);
+void expect_near(double left, double right, Tolerance tolerance, detail::MessageRef message,
                  SourceLocation location = TOV_CURRENT_LOCATION);
 
 }  // namespace tov

@@ -26,7 +26,8 @@
 //
 // Different sizes fail, the common part compared and shown all the same.
 // The first 8 differences are shown, and the elements that hold up to 3 on
-// each side of the first. One that holds costs what std::equal does.
+// each side of the first. One that holds costs what std::equal does. A
+// message (tov::message) goes after the tolerance, or in its place.
 namespace tov {
 
 namespace detail {
@@ -79,7 +80,7 @@ Iterator advanced(Iterator iterator, std::size_t by) {
 template <OnFailure on_failure, typename How, typename LeftIterator, typename RightIterator>
 [[gnu::noinline, gnu::cold]] void range_failed(How how, LeftIterator left, std::size_t left_size,
                                                RightIterator right, std::size_t right_size,
-                                               SourceLocation location) {
+                                               FailureSite site) {
   ElementsFailure failure;
   failure.relation = relation_text(how);
   failure.sides = {{"sizes", "left " + std::to_string(left_size) + ", right " +
@@ -107,18 +108,25 @@ template <OnFailure on_failure, typename How, typename LeftIterator, typename Ri
       failure.around += "[" + std::to_string(index) + "] " + element_text(how, *left_element);
     }
   }
-  elements_failed(on_failure, failure, location);
+  elements_failed(on_failure, failure, site);
 }
 
 template <OnFailure on_failure, typename How, typename LeftIterator, typename RightIterator>
 [[gnu::always_inline]] inline void compare_elements(How how, LeftIterator left,
                                                     LeftIterator left_end, std::size_t left_size,
                                                     RightIterator right, std::size_t right_size,
-                                                    SourceLocation location) {
+                                                    FailureSite site) {
   if (left_size != right_size || !elements_hold(how, left, left_end, right))
       [[unlikely]] {
-    range_failed<on_failure>(how, left, left_size, right, right_size, location);
+    range_failed<on_failure>(how, left, left_size, right, right_size, site);
   }
+}
+
+template <OnFailure on_failure, typename How, typename Left, typename Right>
+[[gnu::always_inline]] inline void compare_ranges(How how, const Left& left, const Right& right,
+                                                  FailureSite site) {
+  compare_elements<on_failure>(how, std::begin(left), std::end(left), size_of(left),
+                               std::begin(right), size_of(right), site);
 }
 
 }  // namespace detail
@@ -127,20 +135,42 @@ template <detail::ElementRange Left, detail::ElementRange Right, detail::Element
 [[gnu::always_inline]] inline void check_elements_equal(
     const Left& left, const Right& right, How how = {},
     SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_elements<detail::OnFailure::Stop>(how, std::begin(left), std::end(left),
-                                                    detail::size_of(left),
-                                                    std::begin(right), detail::size_of(right),
-                                                    location);
+  detail::compare_ranges<detail::OnFailure::Stop>(how, left, right, location);
+}
+
+template <detail::ElementRange Left, detail::ElementRange Right, detail::ElementRule How>
+[[gnu::always_inline]] inline void check_elements_equal(
+    const Left& left, const Right& right, How how, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ranges<detail::OnFailure::Stop>(how, left, right, {location, message});
+}
+
+template <detail::ElementRange Left, detail::ElementRange Right>
+[[gnu::always_inline]] inline void check_elements_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ranges<detail::OnFailure::Stop>(Exact{}, left, right, {location, message});
 }
 
 template <detail::ElementRange Left, detail::ElementRange Right, detail::ElementRule How = Exact>
 [[gnu::always_inline]] inline void expect_elements_equal(
     const Left& left, const Right& right, How how = {},
     SourceLocation location = TOV_CURRENT_LOCATION) {
-  detail::compare_elements<detail::OnFailure::GoOn>(how, std::begin(left), std::end(left),
-                                                    detail::size_of(left),
-                                                    std::begin(right), detail::size_of(right),
-                                                    location);
+  detail::compare_ranges<detail::OnFailure::GoOn>(how, left, right, location);
+}
+
+template <detail::ElementRange Left, detail::ElementRange Right, detail::ElementRule How>
+[[gnu::always_inline]] inline void expect_elements_equal(
+    const Left& left, const Right& right, How how, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ranges<detail::OnFailure::GoOn>(how, left, right, {location, message});
+}
+
+template <detail::ElementRange Left, detail::ElementRange Right>
+[[gnu::always_inline]] inline void expect_elements_equal(
+    const Left& left, const Right& right, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_ranges<detail::OnFailure::GoOn>(Exact{}, left, right, {location, message});
 }
 
 // `count` elements from each pointer.
@@ -152,12 +182,44 @@ template <typename Left, typename Right, detail::ElementRule How = Exact>
                                                     location);
 }
 
+template <typename Left, typename Right, detail::ElementRule How>
+[[gnu::always_inline]] inline void check_elements_equal(
+    const Left* left, const Right* right, std::size_t count, How how, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_elements<detail::OnFailure::Stop>(how, left, left + count, count, right, count,
+                                                    {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_elements_equal(
+    const Left* left, const Right* right, std::size_t count, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_elements<detail::OnFailure::Stop>(Exact{}, left, left + count, count, right,
+                                                    count, {location, message});
+}
+
 template <typename Left, typename Right, detail::ElementRule How = Exact>
 [[gnu::always_inline]] inline void expect_elements_equal(
     const Left* left, const Right* right, std::size_t count, How how = {},
     SourceLocation location = TOV_CURRENT_LOCATION) {
   detail::compare_elements<detail::OnFailure::GoOn>(how, left, left + count, count, right, count,
                                                     location);
+}
+
+template <typename Left, typename Right, detail::ElementRule How>
+[[gnu::always_inline]] inline void expect_elements_equal(
+    const Left* left, const Right* right, std::size_t count, How how, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_elements<detail::OnFailure::GoOn>(how, left, left + count, count, right, count,
+                                                    {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_elements_equal(
+    const Left* left, const Right* right, std::size_t count, detail::MessageRef message,
+    SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_elements<detail::OnFailure::GoOn>(Exact{}, left, left + count, count, right,
+                                                    count, {location, message});
 }
 
 }  // namespace tov

@@ -3,11 +3,12 @@
 #include "tov/language_version.hpp"
 
 // Everything a program on the check runner uses, in one include: registering
-// checks (one per table row or type too) and running them, raising failures, assertions (on two values, on an
-// expression, approximate, on exceptions and on failures) and their
-// keep-going expectations, context for failure reports, guarded
-// arithmetic, helper threads and skipping at run time.
+// checks (one per table row or type too) and running them, raising failures, assertions (on two
+// values, on an expression, approximate, on exceptions and on failures, each with an optional
+// message) and their keep-going expectations, context for failure reports, guarded arithmetic,
+// helper threads and skipping at run time.
 
+#include "tov/assertion_message.hpp"
 #include "tov/assertions.hpp"
 #include "tov/bench.hpp"
 #include "tov/bench_registration.hpp"

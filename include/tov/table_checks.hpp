@@ -29,12 +29,29 @@
 // one) with static storage; in a header, make it `inline constexpr` so that
 // every file sees one table. Decorations follow the table and apply to
 // every row. `name_checks` holds the rows' descriptors, for tov::check_list.
-#define TOV_CHECK_TABLE(module, name, table, ...)                                       \
-  void name(const ::tov::detail::table_rows::RowOf<decltype(table)>& row);              \
-  inline constexpr ::tov::CheckDescriptor name##_family = ::tov::registered_check(      \
-      #module "::" #name, __FILE__, __LINE__, sizeof("TOV_CHECK_TABLE(" #module ", "),  \
-      sizeof(#name) - 1, nullptr __VA_OPT__(, ) __VA_ARGS__);                           \
-  inline constexpr auto name##_checks =                                                 \
-      ::tov::detail::table_rows::row_checks<name##_family, table, &name>();             \
-  TOV_REGISTER_DESCRIPTORS(name##_checks)                                               \
+#define TOV_CHECK_TABLE(module, name, table, ...)                                     \
+  void name(const ::tov::detail::table_rows::RowOf<decltype(table)>& row);            \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TABLE(" __VA_OPT__(, ) __VA_ARGS__) \
+  inline constexpr auto name##_checks =                                               \
+      ::tov::detail::table_rows::row_checks<name##_family, table, &name>();           \
+  TOV_REGISTER_DESCRIPTORS(name##_checks)                                             \
   void name([[maybe_unused]] const ::tov::detail::table_rows::RowOf<decltype(table)>& row)
+
+// TOV_CHECK_TABLE with a fixture, made for each row before the body and
+// destroyed after it as for TOV_CHECK_F, inside the row's context (failures
+// in either reported with "context: fixture set-up" or "context: fixture
+// tear-down" under the row's line); the body reaches it as `fixture`:
+//
+//   TOV_CHECK_TABLE_F(tests, packs_every_shape, Buffers, shapes) {
+//     fixture.a.resize(row.rows * row.columns);
+//   }
+#define TOV_CHECK_TABLE_F(module, name, Fixture, table, ...)                                 \
+  void name(Fixture& fixture, const ::tov::detail::table_rows::RowOf<decltype(table)>& row); \
+  TOV_DETAIL_FAMILY_BASE(module, name, "TOV_CHECK_TABLE_F(" __VA_OPT__(, ) __VA_ARGS__)      \
+  inline constexpr auto name##_checks = ::tov::detail::table_rows::row_checks<               \
+      name##_family, table,                                                                  \
+      &::tov::detail::table_rows::on_fixture<                                                \
+          Fixture, &name, ::tov::detail::table_rows::RowOf<decltype(table)>>>();             \
+  TOV_REGISTER_DESCRIPTORS(name##_checks)                                                    \
+  void name([[maybe_unused]] Fixture& fixture,                                               \
+            [[maybe_unused]] const ::tov::detail::table_rows::RowOf<decltype(table)>& row)

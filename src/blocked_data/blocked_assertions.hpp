@@ -50,7 +50,7 @@ template <tov::detail::OnFailure on_failure, typename How, typename T>
 [[gnu::always_inline]] inline void compare_blocked(How how, const Shape& shape,
                                                    std::span<const T> left,
                                                    std::span<const T> right,
-                                                   tov::SourceLocation location) {
+                                                   tov::detail::FailureSite site) {
   const std::size_t size = packed_size(shape.layout, shape.rows, shape.columns);
   const auto describe = [&shape] {
     return std::to_string(shape.rows) + " x " + std::to_string(shape.columns) + " in " +
@@ -62,17 +62,19 @@ template <tov::detail::OnFailure on_failure, typename How, typename T>
         "assertion failed: no blocked buffer of " + describe() +
             " can be compared: the layouts' mapping addresses 65536 elements, this one needs " +
             std::to_string(size),
-        location);
+        site);
     return;
   }
   tov::detail::compare_mapped<on_failure>(
       how, left.data(), left.size(), right.data(), right.size(), size, shape.rows, shape.columns,
-      [&shape](std::size_t linear) { return held_element(shape, linear); }, describe, location);
+      [&shape](std::size_t linear) { return held_element(shape, linear); }, describe, site);
 }
 
 }  // namespace detail
 
-// Any contiguous buffers of one element type: std::vector, std::array, std::span.
+// Any contiguous buffers of one element type: std::vector, std::array,
+// std::span. A message (tov::message) goes after the tolerance, or in its
+// place.
 template <typename Left, typename Right, tov::detail::ElementRule How = tov::Exact>
 [[gnu::always_inline]] inline void check_blocked_equal(
     const Shape& shape, const Left& left, const Right& right, How how = {},
@@ -82,6 +84,22 @@ template <typename Left, typename Right, tov::detail::ElementRule How = tov::Exa
       std::span(std::data(right), std::size(right)), location);
 }
 
+template <typename Left, typename Right, tov::detail::ElementRule How>
+[[gnu::always_inline]] inline void check_blocked_equal(
+    const Shape& shape, const Left& left, const Right& right, How how,
+    tov::detail::MessageRef message, tov::SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_blocked<tov::detail::OnFailure::Stop>(
+      how, shape, std::span(std::data(left), std::size(left)),
+      std::span(std::data(right), std::size(right)), {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void check_blocked_equal(
+    const Shape& shape, const Left& left, const Right& right, tov::detail::MessageRef message,
+    tov::SourceLocation location = TOV_CURRENT_LOCATION) {
+  check_blocked_equal(shape, left, right, tov::Exact{}, message, location);
+}
+
 template <typename Left, typename Right, tov::detail::ElementRule How = tov::Exact>
 [[gnu::always_inline]] inline void expect_blocked_equal(
     const Shape& shape, const Left& left, const Right& right, How how = {},
@@ -89,6 +107,22 @@ template <typename Left, typename Right, tov::detail::ElementRule How = tov::Exa
   detail::compare_blocked<tov::detail::OnFailure::GoOn>(
       how, shape, std::span(std::data(left), std::size(left)),
       std::span(std::data(right), std::size(right)), location);
+}
+
+template <typename Left, typename Right, tov::detail::ElementRule How>
+[[gnu::always_inline]] inline void expect_blocked_equal(
+    const Shape& shape, const Left& left, const Right& right, How how,
+    tov::detail::MessageRef message, tov::SourceLocation location = TOV_CURRENT_LOCATION) {
+  detail::compare_blocked<tov::detail::OnFailure::GoOn>(
+      how, shape, std::span(std::data(left), std::size(left)),
+      std::span(std::data(right), std::size(right)), {location, message});
+}
+
+template <typename Left, typename Right>
+[[gnu::always_inline]] inline void expect_blocked_equal(
+    const Shape& shape, const Left& left, const Right& right, tov::detail::MessageRef message,
+    tov::SourceLocation location = TOV_CURRENT_LOCATION) {
+  expect_blocked_equal(shape, left, right, tov::Exact{}, message, location);
 }
 
 }  // namespace blocked_data

@@ -132,26 +132,31 @@ template <class V, std::size_t count, class In>
   for (std::size_t i = 0; i < count; ++i) lines[i] = load<V>(in(i));
 }
 
-// Position q of the interleaving, within each `lane`-element lane, of the
-// first (or last) halves of two vectors' lanes: a0 b0 a1 b1 ... per lane,
-// one unpack instruction on x86.
-constexpr int interleaved(std::size_t lane, std::size_t total, int position, bool high) {
-  const auto width = static_cast<int>(lane);
+// Position q of the interleaving, within each lane of `lane` units of
+// `unit` elements, of the first (or last) halves of two vectors' lanes, unit
+// by unit: a0 b0 a1 b1 ... per lane. With units of one element, one unpack
+// instruction on x86.
+constexpr int interleaved(std::size_t lane, std::size_t unit, std::size_t total, int position,
+                          bool high) {
+  const auto units = static_cast<int>(lane);
+  const auto size = static_cast<int>(unit);
+  const int width = units * size;
   const int start = position / width * width;
-  const int within = position % width;
-  return start + within / 2 + (high ? width / 2 : 0) + (within % 2) * static_cast<int>(total);
+  const int at = position % width / size;
+  const int from = at / 2 + (high ? units / 2 : 0);
+  return start + from * size + position % size + (at % 2) * static_cast<int>(total);
 }
 
-template <bool high, std::size_t lane, class V, int... position>
+template <bool high, std::size_t lane, std::size_t unit = 1, class V, int... position>
 [[gnu::always_inline]] inline V interleave(const V& left, const V& right,
                                            std::integer_sequence<int, position...>) {
   return __builtin_shufflevector(
-      left, right, interleaved(lane, sizeof...(position), position, high)...);
+      left, right, interleaved(lane, unit, sizeof...(position), position, high)...);
 }
 
 // log2(lane) rounds that interleave line i with line i + lane/2 transpose
-// each lane's `lane` x `lane` tile of the `lane` lines.
-template <std::size_t lane, class V, std::size_t count>
+// each lane's `lane` x `lane` tile of units of the `lane` lines.
+template <std::size_t lane, std::size_t unit = 1, class V, std::size_t count>
 [[gnu::always_inline]] inline void transpose_in_lanes(V (&lines)[count]) {
   constexpr auto positions =
       std::make_integer_sequence<int, static_cast<int>(sizeof(V) / sizeof(lines[0][0]))>{};
@@ -160,8 +165,8 @@ template <std::size_t lane, class V, std::size_t count>
     V next[lane];
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < lane / 2; ++i) {
-      next[2 * i] = interleave<false, lane>(lines[i], lines[i + lane / 2], positions);
-      next[2 * i + 1] = interleave<true, lane>(lines[i], lines[i + lane / 2], positions);
+      next[2 * i] = interleave<false, lane, unit>(lines[i], lines[i + lane / 2], positions);
+      next[2 * i + 1] = interleave<true, lane, unit>(lines[i], lines[i + lane / 2], positions);
     }
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < lane; ++i) lines[i] = next[i];
@@ -593,6 +598,102 @@ void walk_a_row_major(const Walk<E>& walk) {
   }
 }
 
+// Row-major A and C layouts: panels `m` columns wide, row after row, a C
+// panel's columns permuted. A panel row narrower than a 64-byte line is one
+// unit of the line, and `together` rows by `together` panels are a square
+// of units: transposed in registers, each row's line is read whole and each
+// panel gets a whole line, its `together` rows. Rows are taken a tile at a
+// time across a band of panels, so that the rows read stay in the
+// first-level cache while the panels' lines are written, and the pages in
+// use at once stay within the first-level translation buffer.
+template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
+void walk_panels_row_major(const Walk<E>& walk) {
+  constexpr std::size_t width = m * sizeof(E);
+  constexpr std::size_t together = width < 64 ? 64 / width : 1;
+  using Line = Vector<E, m * together>;
+  using Units = Vector<std::uint64_t, 8>;
+  constexpr auto positions = std::make_integer_sequence<int, static_cast<int>(m * together)>{};
+  const auto permuted_line = [&](const Line& line, auto into_panels) {
+    if constexpr (permuted) {
+      return permute<decltype(into_panels)::value>(line, positions);
+    } else {
+      return line;
+    }
+  };
+  const std::size_t panels = walk.padded_columns / m;
+  const std::size_t whole_panels = walk.columns / m / together * together;
+  const std::size_t whole_rows = walk.rows / together * together;
+  const std::size_t panel_elements = walk.rows * m;
+  // As measured: packing writes fewer panels at once, down more rows;
+  // unpacking writes rows, and reads more panels at once.
+  constexpr std::size_t band_panels = packing ? 8 : 16;
+  constexpr std::size_t tile_rows = packing ? 16 : 8;
+  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
+    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
+    for (std::size_t first = 0; first < whole_rows; first += tile_rows) {
+      const std::size_t last = first + left_of(whole_rows, first, tile_rows);
+      for (std::size_t panel = band; panel < band_end; panel += together) {
+        E* const packed = walk.packed + panel * panel_elements;
+        for (std::size_t row = first; row < last; row += together) {
+          E* const run = walk.row_major_at(row, panel * m);
+          const auto row_line = [&](std::size_t i) { return run + i * walk.leading; };
+          const auto panel_line = [&](std::size_t j) {
+            return packed + j * panel_elements + row * m;
+          };
+          if constexpr (together == 1) {
+            if constexpr (packing) {
+              store<streaming>(panel_line(0),
+                               permuted_line(load<Line>(row_line(0)), std::true_type{}));
+            } else {
+              store<streaming>(row_line(0),
+                               permuted_line(load<Line>(panel_line(0)), std::false_type{}));
+            }
+          } else {
+            Units lines[together];
+#pragma GCC unroll 8
+            for (std::size_t i = 0; i < together; ++i) {
+              if constexpr (packing) {
+                const Line line = permuted_line(load<Line>(row_line(i)), std::true_type{});
+                lines[i] = load<Units>(&line);
+              } else {
+                lines[i] = load<Units>(panel_line(i));
+              }
+            }
+            // The whole line is one lane of `together` units.
+            transpose_in_lanes<together, 8 / together>(lines);
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < together; ++j) {
+              if constexpr (packing) {
+                store<streaming>(panel_line(j), lines[j]);
+              } else {
+                store<streaming>(row_line(j),
+                                 permuted_line(load<Line>(&lines[j]), std::false_type{}));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  // The edges, a row of a panel at a time: the rows past the last whole
+  // square, then the panels past the last whole line.
+  const auto one_row = [&](std::size_t row, std::size_t panel) {
+    const std::size_t valid = left_of(walk.columns, panel * m, m);
+    E* const packed_line = walk.packed + panel * panel_elements + row * m;
+    if constexpr (permuted) {
+      permute_line<E, packing, streaming>(walk.row_major_at(row, panel * m), valid, packed_line);
+    } else {
+      copy_line<E, m, packing, streaming>(walk.row_major_at(row, panel * m), valid, packed_line);
+    }
+  };
+  for (std::size_t row = whole_rows; row < walk.rows; ++row) {
+    for (std::size_t panel = 0; panel < whole_panels; ++panel) one_row(row, panel);
+  }
+  for (std::size_t row = 0; row < walk.rows; ++row) {
+    for (std::size_t panel = whole_panels; panel < panels; ++panel) one_row(row, panel);
+  }
+}
+
 // A column-major matrix is walked by at most 8 of its columns at a time
 // (see tile_lines), down the whole panel.
 template <class E, std::size_t m, bool packing, bool streaming>
@@ -987,16 +1088,32 @@ void walk_c_column_major(const Walk<E>& walk) {
   }
 }
 
+// Row-major A and C layouts. When the destination fits the caches, panel
+// rows narrower than a line go by squares of units; past the caches, and
+// for packing four-byte elements, the walks by tiles of rows measured
+// faster.
+template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
+void walk_row_major_panels(const Walk<E>& walk, bool past_caches) {
+  constexpr bool squares = m * sizeof(E) < 64 && (!packing || sizeof(E) < 4);
+  if (squares && !past_caches) {
+    walk_panels_row_major<E, m, permuted, packing, streaming>(walk);
+  } else if constexpr (permuted) {
+    walk_c_row_major<E, packing, streaming>(walk);
+  } else {
+    walk_a_row_major<E, m, packing, streaming>(walk);
+  }
+}
+
 template <class E, bool packing, bool streaming>
 void walk_layout(const PackJob& job, const Walk<E>& walk) {
   const bool row_major = job.matrix.order == MatrixOrder::RowMajor;
   const LayoutFacts& facts = job.facts;
   if (facts.matrix == Operand::A) {
     if (facts.micro == 8) {
-      row_major ? walk_a_row_major<E, 8, packing, streaming>(walk)
+      row_major ? walk_row_major_panels<E, 8, false, packing, streaming>(walk, job.streaming)
                 : walk_a_column_major<E, 8, packing, streaming>(walk);
     } else {
-      row_major ? walk_a_row_major<E, 16, packing, streaming>(walk)
+      row_major ? walk_row_major_panels<E, 16, false, packing, streaming>(walk, job.streaming)
                 : walk_a_column_major<E, 16, packing, streaming>(walk);
     }
   } else if (facts.matrix == Operand::B) {
@@ -1008,7 +1125,7 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
                 : walk_b_column_major<E, 16, packing, streaming>(walk);
     }
   } else {
-    row_major ? walk_c_row_major<E, packing, streaming>(walk)
+    row_major ? walk_row_major_panels<E, 16, true, packing, streaming>(walk, job.streaming)
               : walk_c_column_major<E, packing, streaming>(walk);
   }
 }

@@ -76,9 +76,16 @@ std::string other_exception_message(const std::type_info& expected) {
 
 // Apart, so that the near assertions' own frames build no message.
 [[gnu::noinline, gnu::cold]] void near_failed(detail::OnFailure on_failure, double left,
-                                             double right, Tolerance tolerance,
-                                             SourceLocation location) {
-  detail::assertion_failed(on_failure, near_failure_message(left, right, tolerance), location);
+                                              double right, Tolerance tolerance,
+                                              detail::FailureSite site) {
+  detail::assertion_failed(on_failure, near_failure_message(left, right, tolerance), site);
+}
+
+void assert_near(detail::OnFailure on_failure, double left, double right, Tolerance tolerance,
+                 detail::FailureSite site) {
+  if (!near_enough(left, right, tolerance)) [[unlikely]] {
+    near_failed(on_failure, left, right, tolerance, site);
+  }
 }
 
 }  // namespace
@@ -95,35 +102,40 @@ std::string detail::expression::failure_message(std::string_view text, const std
   return "assertion failed: " + std::string(text) + left_and_right(left, right);
 }
 
-void detail::that_failed(OnFailure on_failure, std::string_view condition_text,
-                         SourceLocation location) {
-  assertion_failed(on_failure, "assertion failed: " + std::string(condition_text), location);
+void detail::that_failed(OnFailure on_failure, std::string_view condition_text, FailureSite site) {
+  assertion_failed(on_failure, "assertion failed: " + std::string(condition_text), site);
 }
 
 void check_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  if (!near_enough(left, right, tolerance)) [[unlikely]] {
-    near_failed(detail::OnFailure::Stop, left, right, tolerance, location);
-  }
+  assert_near(detail::OnFailure::Stop, left, right, tolerance, location);
 }
 
 void expect_near(double left, double right, Tolerance tolerance, SourceLocation location) {
-  if (!near_enough(left, right, tolerance)) [[unlikely]] {
-    near_failed(detail::OnFailure::GoOn, left, right, tolerance, location);
-  }
+  assert_near(detail::OnFailure::GoOn, left, right, tolerance, location);
+}
+
+void check_near(double left, double right, Tolerance tolerance, detail::MessageRef message,
+                SourceLocation location) {
+  assert_near(detail::OnFailure::Stop, left, right, tolerance, {location, message});
+}
+
+void expect_near(double left, double right, Tolerance tolerance, detail::MessageRef message,
+                 SourceLocation location) {
+  assert_near(detail::OnFailure::GoOn, left, right, tolerance, {location, message});
 }
 
 void detail::nothing_thrown(OnFailure on_failure, const std::type_info& expected,
-                            SourceLocation location) {
-  assertion_failed(on_failure, nothing_thrown_message(expected), location);
+                            FailureSite site) {
+  assertion_failed(on_failure, nothing_thrown_message(expected), site);
 }
 
 void detail::other_exception_thrown(OnFailure on_failure, const std::type_info& expected,
-                                    SourceLocation location) {
-  assertion_failed(on_failure, other_exception_message(expected), location);
+                                    FailureSite site) {
+  assertion_failed(on_failure, other_exception_message(expected), site);
 }
 
 void detail::exception_text(OnFailure on_failure, const std::type_info& thrown, const char* what,
-                            std::string_view expected_text, SourceLocation location) {
+                            std::string_view expected_text, FailureSite site) {
   if (what != nullptr && std::string_view(what).find(expected_text) != std::string_view::npos) {
     return;
   }
@@ -131,23 +143,22 @@ void detail::exception_text(OnFailure on_failure, const std::type_info& thrown, 
                    "assertion failed: expected an exception whose message contains " +
                        quoted_text(expected_text) + "\n  thrown: " + type_name(thrown) +
                        message_line(what),
-                   location);
+                   site);
 }
 
 std::string detail::raised_failure_message(OnFailure on_failure,
                                            const std::optional<std::string>& message,
-                                           std::string_view expected_text,
-                                           SourceLocation location) {
+                                           std::string_view expected_text, FailureSite site) {
   if (!message) {
     assertion_failed(on_failure, "assertion failed: expected a check failure, none was raised",
-                     location);
+                     site);
     return {};
   }
   if (message->find(expected_text) == std::string::npos) {
     assertion_failed(on_failure,
                      "assertion failed: expected a check failure whose message contains " +
                          quoted_text(expected_text) + "\n message: " + quoted_text(*message),
-                     location);
+                     site);
   }
   return *message;
 }

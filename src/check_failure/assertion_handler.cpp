@@ -7,10 +7,23 @@
 
 namespace tov {
 
-void detail::assertion_failed(OnFailure on_failure, std::string message,
-                              SourceLocation location) {
-  if (on_failure == OnFailure::Stop) raise_failure(std::move(message), location);
-  record_failure(std::move(message), location);
+void detail::assertion_failed(OnFailure on_failure, std::string message, FailureSite site) {
+  message = with_message(std::move(message), site.message);
+  if (on_failure == OnFailure::Stop) raise_failure(std::move(message), site.location);
+  record_failure(std::move(message), site.location);
+}
+
+std::string detail::with_message(std::string text, MessageRef message) {
+  if (message.empty()) return text;
+  return text.append("\nmessage: ").append(message.text());
+}
+
+void raise_failure(std::string message, detail::MessageRef with, SourceLocation location) {
+  raise_failure(detail::with_message(std::move(message), with), location);
+}
+
+void record_failure(std::string message, detail::MessageRef with, SourceLocation location) {
+  record_failure(detail::with_message(std::move(message), with), location);
 }
 
 void detail::failure_passed_through(OnFailure on_failure, const CheckFailure& failure) {

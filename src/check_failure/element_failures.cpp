@@ -36,9 +36,8 @@ std::string elements_message(const ElementsFailure& failure) {
   return message + labelled_lines(lines);
 }
 
-void elements_failed(OnFailure on_failure, const ElementsFailure& failure,
-                     SourceLocation location) {
-  assertion_failed(on_failure, elements_message(failure), location);
+void elements_failed(OnFailure on_failure, const ElementsFailure& failure, FailureSite site) {
+  assertion_failed(on_failure, elements_message(failure), site);
 }
 
 std::string matrix_text(std::size_t rows, std::size_t columns, MatrixOrder order,

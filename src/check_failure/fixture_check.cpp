@@ -32,13 +32,22 @@ auto in_context(const char* context_line, Part part) {
 }  // namespace
 
 EntryResult run_fixture_check(void* (*set_up)(), void (*body)(void*), void (*tear_down)(void*)) {
+  detail::run_fixture(
+      set_up,
+      [](void* fixture, const void* with) { (*static_cast<void (*const*)(void*)>(with))(fixture); },
+      &body, tear_down);
+  return EntryResult::success();
+}
+
+void detail::run_fixture(void* (*set_up)(), void (*body)(void* fixture, const void* with),
+                         const void* with, void (*tear_down)(void*)) {
   void* const fixture = in_context("fixture set-up", set_up);
   const auto torn_down = [&] { in_context("fixture tear-down", [&] { tear_down(fixture); }); };
   // The body's ending waits until the fixture is gone, so that the tear-down
   // runs as after a return and may report failures of its own.
   std::exception_ptr body_ended;
   try {
-    body(fixture);
+    body(fixture, with);
   } catch (...) {
     if (handling_thread_exit()) {
       torn_down();
@@ -48,7 +57,6 @@ EntryResult run_fixture_check(void* (*set_up)(), void (*body)(void*), void (*tea
   }
   torn_down();
   if (body_ended) std::rethrow_exception(body_ended);
-  return EntryResult::success();
 }
 
 }  // namespace tov

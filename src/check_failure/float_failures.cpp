@@ -91,7 +91,7 @@ std::string ulps_note(std::uint64_t left, std::uint64_t right, FloatFormat forma
 }
 
 void ulp_failed(OnFailure on_failure, std::uint64_t left, std::uint64_t right, FloatFormat format,
-                std::uint32_t count, SourceLocation location) {
+                std::uint32_t count, FailureSite site) {
   const std::string relation =
       format.width == 32 || format.width == 64 ? relation_text(Ulps{count})
       : format.fraction_bits == half_format.fraction_bits ? relation_text(HalfUlps{count})
@@ -101,12 +101,11 @@ void ulp_failed(OnFailure on_failure, std::uint64_t left, std::uint64_t right, F
   if (const std::optional<std::uint64_t> apart = ulps_apart(left, right, format)) {
     lines.emplace_back("apart", ulps_text(*apart));
   }
-  assertion_failed(on_failure, "assertion `" + relation + "` failed" + labelled_lines(lines),
-                   location);
+  assertion_failed(on_failure, "assertion `" + relation + "` failed" + labelled_lines(lines), site);
 }
 
 void relative_failed(OnFailure on_failure, double left, double right, double tolerance,
-                     SourceLocation location) {
+                     FailureSite site) {
   std::vector<std::pair<std::string, std::string>> lines{{"left", floating_text(left)},
                                                          {"right", floating_text(right)}};
   if (std::isfinite(left) && std::isfinite(right)) {
@@ -114,10 +113,10 @@ void relative_failed(OnFailure on_failure, double left, double right, double tol
     lines.emplace_back("allowed",
                        floating_text(tolerance * std::max(std::fabs(left), std::fabs(right))));
   }
-  assertion_failed(on_failure,
-                   "assertion `" + relation_text(Relative{tolerance}) + "` failed" +
-                       labelled_lines(lines),
-                   location);
+  assertion_failed(
+      on_failure,
+      "assertion `" + relation_text(Relative{tolerance}) + "` failed" + labelled_lines(lines),
+      site);
 }
 
 }  // namespace tov::detail

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "e2e/either_isolation.hpp"
 #include "e2e/programs.hpp"
 #include "support/source_text.hpp"
 
@@ -54,15 +55,7 @@ TEST(Comparisons, FailuresNameTheDifferingElementsInEitherIsolation) {
       "    comparison::matrix_has_three_differences\n"
       "    comparison::range_differs_at_1000\n" +
       summary("FAILED", "1 passed; 3 failed; 0 ignored; 0 measured; 0 filtered out");
-  for (const std::string isolation : {"thread", "process"}) {
-    SCOPED_TRACE(isolation);
-    const ChildResult result =
-        run_child(comparison_fixture, {.arguments = {"--test-threads", "1"},
-                                       .environment = {{"TOV_TEST_ISOLATION", isolation}}});
-    EXPECT_EQ(normalised(result.out), expected);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.exit_status, failure_status);
-  }
+  expect_failing_report_in_either_isolation(comparison_fixture, expected);
 }
 
 }  // namespace

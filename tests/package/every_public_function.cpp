@@ -47,7 +47,47 @@ TOV_CHECK(package, assertions_fail_with_their_values) {
   fails([] { tov::check_throws<std::runtime_error>([] { throw std::runtime_error("x"); }, "y"); },
         "contains \"y\"");
   fails([] { tov::check_raises_failure([] {}); }, "none was raised");
+  // A message under each failure, formatted only then.
+  const int row = 3;
+  fails([&] { tov::check_equal(1, 2, tov::message("row ", row)); }, "right: 2\nmessage: row 3");
+  fails([&] { TOV_CHECK_MESSAGE(row == 4, "row ", row); }, "right: 4\nmessage: row 3");
+  fails(
+      [&] {
+        tov::check_elements_equal(std::vector<int>{1}, std::vector<int>{2},
+                                  tov::message("panel ", row));
+      },
+      "message: panel 3");
+  fails([&] { tov::check_ulp(1.0f, 2.0f, 1, tov::message("sum")); }, "message: sum");
+  fails([&] { tov::raise_failure("no rows", tov::message("in ", row)); }, "no rows\nmessage: in 3");
+  tov::check_equal(1, 1, tov::message("never formatted"));
 }
+
+struct Panel {
+  std::vector<int> data;
+};
+
+template <typename T>
+struct Typed {
+  T value{};
+};
+
+struct NoDevice {
+  NoDevice() { tov::check_equal(0, 1, tov::message("no device")); }
+};
+
+inline constexpr int panel_rows[] = {16};
+
+TOV_CHECK_TYPES_F(package, counts_on_a_fixture, Typed, (int)) {
+  tov::check_equal(fixture.value, CheckType{});
+}
+
+TOV_CHECK_TABLE_F(package, fills_on_a_fixture, Panel, panel_rows) {
+  fixture.data.resize(static_cast<std::size_t>(row));
+  tov::check_equal(fixture.data.size(), 16u);
+}
+
+TOV_CHECK_TABLE_F(package, fails_in_its_set_up, NoDevice, panel_rows,
+                  tov::should_fail("message: no device")) {}
 
 TOV_CHECK(package, each_guard_passes_at_its_limit) {
   tov::check_equal(tov::checked_mul(u16{255}, u16{257}), u16{65535});
@@ -84,12 +124,11 @@ TOV_CHECK(package, raises_a_failure, tov::should_fail("raised on purpose")) {
 
 TOV_CHECK_RESULT(package, returns_success) { return tov::EntryResult::success(); }
 
-constexpr auto checks = tov::check_list(assertions_fail_with_their_values_check,
-                                        each_guard_passes_at_its_limit_check,
-                                        guard_raises_past_its_limit_check,
-                                        helper_thread_prints_and_joins_check,
-                                        names_a_foreign_exception_check, raises_a_failure_check,
-                                        returns_success_check);
+constexpr auto checks = tov::check_list(
+    assertions_fail_with_their_values_check, counts_on_a_fixture_checks,
+    each_guard_passes_at_its_limit_check, fails_in_its_set_up_checks, fills_on_a_fixture_checks,
+    guard_raises_past_its_limit_check, helper_thread_prints_and_joins_check,
+    names_a_foreign_exception_check, raises_a_failure_check, returns_success_check);
 
 }  // namespace package
 

@@ -76,17 +76,15 @@ constexpr bool holds(const Left& left, const Right& right) {
 // The comparison's failure, out of line and cold.
 template <OnFailure on_failure, Operation operation, typename Left, typename Right>
 [[gnu::noinline, gnu::cold]] void comparison_failed(Passed<Left> left, Passed<Right> right,
-                                                   SourceLocation location) {
+                                                    FailureSite site) {
   assertion_failed(on_failure,
-                   failure_message(symbol(operation), value_text(left), value_text(right)),
-                   location);
+                   failure_message(symbol(operation), value_text(left), value_text(right)), site);
 }
 
 template <OnFailure on_failure, Operation operation, typename Left, typename Right>
-[[gnu::always_inline]] inline void compare(const Left& left, const Right& right,
-                                           SourceLocation location) {
+[[gnu::always_inline]] inline void compare(const Left& left, const Right& right, FailureSite site) {
   if (!holds<operation>(left, right)) [[unlikely]] {
-    comparison_failed<on_failure, operation, Left, Right>(left, right, location);
+    comparison_failed<on_failure, operation, Left, Right>(left, right, site);
   }
 }
 

@@ -122,6 +122,6 @@ struct ElementsFailure {
 std::string elements_message(const ElementsFailure& failure);
 
 [[gnu::cold]] void elements_failed(OnFailure on_failure, const ElementsFailure& failure,
-                                   SourceLocation location);
+                                   FailureSite site);
 
 }  // namespace tov::detail

@@ -122,43 +122,46 @@ void operator>=(const Comparison<Left, Right>&, const Next&) {
 // comparison, the text alone of anything else.
 template <OnFailure on_failure, typename Left, typename Right>
 [[gnu::noinline, gnu::cold]] void failed(const Comparison<Left, Right>& comparison,
-                                         std::string_view text, SourceLocation location) {
-  assertion_failed(
-      on_failure, failure_message(text, value_text(comparison.left), value_text(comparison.right)),
-      location);
+                                         std::string_view text, FailureSite site) {
+  assertion_failed(on_failure,
+                   failure_message(text, value_text(comparison.left), value_text(comparison.right)),
+                   site);
 }
 
 template <OnFailure on_failure, typename T>
 [[gnu::noinline, gnu::cold]] void failed(const Operand<T>&, std::string_view text,
-                                         SourceLocation location) {
-  that_failed(on_failure, text, location);
+                                         FailureSite site) {
+  that_failed(on_failure, text, site);
 }
 
 template <OnFailure on_failure, typename Left, typename Right>
 [[gnu::always_inline]] inline void assert_that(const Comparison<Left, Right>& comparison,
-                                               std::string_view text, SourceLocation location) {
-  if (!comparison.holds) [[unlikely]] failed<on_failure>(comparison, text, location);
+                                               std::string_view text, FailureSite site) {
+  if (!comparison.holds) [[unlikely]]
+    failed<on_failure>(comparison, text, site);
 }
 
 template <OnFailure on_failure, typename T>
 [[gnu::always_inline]] inline void assert_that(const Operand<T>& operand, std::string_view text,
-                                               SourceLocation location) {
-  if (!static_cast<bool>(operand.value)) [[unlikely]] failed<on_failure>(operand, text, location);
+                                               FailureSite site) {
+  if (!static_cast<bool>(operand.value)) [[unlikely]]
+    failed<on_failure>(operand, text, site);
 }
 
 }  // namespace expression
 
-// The fronts behind TOV_CHECK_THAT and TOV_EXPECT_THAT.
+// The fronts behind TOV_CHECK_THAT and TOV_EXPECT_THAT, and their message
+// forms.
 template <typename Split>
 [[gnu::always_inline]] inline void check_expression(const Split& split, std::string_view text,
-                                                    SourceLocation location) {
-  expression::assert_that<OnFailure::Stop>(split, text, location);
+                                                    FailureSite site) {
+  expression::assert_that<OnFailure::Stop>(split, text, site);
 }
 
 template <typename Split>
 [[gnu::always_inline]] inline void expect_expression(const Split& split, std::string_view text,
-                                                     SourceLocation location) {
-  expression::assert_that<OnFailure::GoOn>(split, text, location);
+                                                     FailureSite site) {
+  expression::assert_that<OnFailure::GoOn>(split, text, site);
 }
 
 }  // namespace tov::detail

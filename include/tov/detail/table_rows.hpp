@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tov/check_descriptor.hpp"
+#include "tov/check_registration.hpp"
 #include "tov/detail/family.hpp"
 #include "tov/detail/value_kinds.hpp"
 #include "tov/failure_context.hpp"
@@ -57,6 +58,19 @@ template <const auto& Table, auto Body>
   const FailureContext context(std::move(line));
   Body(Table[index]);
   return EntryResult::success();
+}
+
+// The body of a row on a fixture: made before the body and destroyed after
+// it, as for TOV_CHECK_F, inside the row's context. One function for all
+// the rows, as run_row is.
+template <typename Fixture, auto Body, typename Value>
+void on_fixture(const Value& row) {
+  run_fixture(
+      &made_fixture<Fixture>,
+      [](void* fixture, const void* with) {
+        Body(*static_cast<Fixture*>(fixture), *static_cast<const Value*>(with));
+      },
+      &row, &destroyed_fixture<Fixture>);
 }
 
 template <const auto& Table, auto Body, std::size_t Index>

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "tov/check_descriptor.hpp"
@@ -84,10 +85,22 @@ struct TypedCheck {
   static constexpr std::string_view suffix = type_name(Names, Index);
 
   static EntryResult entry() {
-    Body::template run<Type>();
-    return EntryResult::success();
+    if constexpr (std::is_same_v<decltype(Body::template run<Type>()), EntryResult>) {
+      return Body::template run<Type>();
+    } else {
+      Body::template run<Type>();
+      return EntryResult::success();
+    }
   }
 };
+
+// A typed family's fixture for one type: a class template made for it
+// (`Panel<CheckType>`), or a class, the same for every type. Told apart by
+// which of the two declarations the fixture's name fits; never called.
+template <typename Fixture, typename>
+Fixture* fixture_for();
+template <template <typename...> class Fixture, typename Type>
+Fixture<Type>* fixture_for();
 
 template <const CheckDescriptor& Family, const std::string_view& Names, typename Body,
           typename... Types>
