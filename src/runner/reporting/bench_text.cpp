@@ -12,12 +12,7 @@ using detail::share_text;
 using detail::signed_share_text;
 using detail::time_text;
 
-// A number as JSON and XML both take it.
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
+std::string number(double value) { return figure_number(value); }
 
 std::string ratio_interval_text(const BenchInterval& interval) {
   return "[" + ratio_text(interval.low) + ", " + ratio_text(interval.high) + "]";
@@ -66,6 +61,12 @@ std::string baseline_text(const detail::BaselineCheck& check) {
 }
 
 }  // namespace
+
+std::string figure_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
 
 std::string verdict_text(BenchVerdict verdict) {
   switch (verdict) {

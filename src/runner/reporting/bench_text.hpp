@@ -23,6 +23,9 @@ struct BenchFigure {
 using BenchFigures = std::vector<BenchFigure>;
 BenchFigures bench_figures(const BenchResult& result, const detail::BaselineCheck* against);
 
+// A figure as JSON and XML both take it: "925.444", "1.78901e+10".
+std::string figure_number(double value);
+
 // "slower", "faster", "the same", "inconclusive".
 std::string verdict_text(BenchVerdict verdict);
 

@@ -19,8 +19,8 @@ std::string bench_event(const CompletedCheck& completed, bool report_time) {
   const detail::Measured& measured = completed.measured ? *completed.measured : none;
   if (!measured.results.empty()) {
     const BenchResult& first = measured.results.front();
-    line += ",\"median\":" + std::to_string(first.median_ns) + ",\"deviation\":" +
-            std::to_string((first.interval_ns.high - first.interval_ns.low) / 2);
+    line += ",\"median\":" + figure_number(first.median_ns) + ",\"deviation\":" +
+            figure_number((first.interval_ns.high - first.interval_ns.low) / 2);
   }
   line += ",\"results\":[";
   for (std::size_t at = 0; at < measured.results.size(); ++at) {
