@@ -12,11 +12,14 @@ namespace tov {
 // A way of running checks, behind which the scheduler's one loop runs them
 // all: a thread per check started by the runner (ThreadPerCheck) or by
 // launchers (CheckLaunchers), reused workers (WorkerPool), a child process
-// per check (ChildProcesses), and a child of its own for a check expected to
-// end its process beside any of the first three (AloneInAChild). Each takes
-// the selected checks in list order and tells `progress` as each begins
-// and ends: at once, or while the scheduler waits. choose_check_strategy
-// picks one per run.
+// per check (ChildProcesses); and two that hand single checks on by rules of
+// their own, wrapped around another: a child of its own for a check
+// expected to end its process, once no other check runs, beside any of the
+// first three (AloneInAChild), and a benchmark measured alone
+// (MeasuredAlone). Each takes the selected checks in list order and tells
+// `progress` as each begins and ends: at once, or while the scheduler
+// waits. choose_check_strategy picks one per run: a new way is a class of
+// its own and a line there.
 class CheckStrategy {
  public:
   using Clock = std::chrono::steady_clock;
@@ -27,7 +30,8 @@ class CheckStrategy {
   // none is warned of as running long.
   virtual std::size_t at_once() const = 0;
   // Whether `check` may be started now, with `in_flight` checks started
-  // and not yet ended. One selected as ignored only passes through.
+  // and not yet ended; asked before each start, in list order. One
+  // selected as ignored only passes through.
   virtual bool takes(const SelectedCheck& check, std::size_t in_flight) = 0;
   // Starts `check`, the `index`-th selected.
   virtual void start(const SelectedCheck& check, std::size_t index, CheckProgress& progress) = 0;
