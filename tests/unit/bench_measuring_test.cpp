@@ -196,7 +196,7 @@ TEST(BenchComparing, RoundsOfABBAGiveTheRatioAndItsVerdict) {
     EXPECT_NEAR(paired.first.median, pair.first_ns, 0.01 * pair.first_ns);
     EXPECT_NEAR(paired.second.median, pair.second_ns, 0.01 * pair.second_ns);
     EXPECT_EQ(paired.decided, pair.verdict != BenchVerdict::inconclusive);
-    EXPECT_LE(paired.measuring_seconds, 0.251);
+    EXPECT_LE(paired.measuring_seconds, 0.25);
   }
 }
 
