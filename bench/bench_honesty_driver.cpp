@@ -2,13 +2,17 @@
 // panel-packing kernel, one figure per line as JSON for
 // bench/bench_honesty.py.
 //
-//   bench_honesty_driver measure     the kernel's median and interval
-//   bench_honesty_driver compare     slowdowns of 2 % and 1 % and A/A, an
-//                                    empty body and k copies of one body
-//   bench_honesty_driver load        copies memory until killed
+//   bench_honesty_driver measure       the kernel's median and interval
+//   bench_honesty_driver calibrate N   the true slowdown of N extra rows, timed
+//                                      plainly, apart from the measuring core
+//   bench_honesty_driver compare N M   N extra rows at a threshold of 1 % and
+//                                      M at 0.5 %, A/A, an empty body and k
+//                                      copies of one body
+//   bench_honesty_driver load          copies memory until killed
 
 #include <tov/bench.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -73,10 +77,9 @@ void measure_kernel() {
   print_run("measure", bench.results().back(), seconds_since(start));
 }
 
-// The kernel against itself packing `share` more rows, through one
+// The kernel against itself packing `extra` more rows, through one
 // non-inlined function.
-void compare_kernel(const char* kind, double share, double threshold) {
-  const auto extra = static_cast<std::size_t>(share * panel_pack::rows + 0.5);
+void compare_kernel(const char* kind, std::size_t extra, double threshold) {
   panel_pack::Matrices matrices(extra);
   tov::Bench bench("pack", {});
   bench.budget(comparison_budget);
@@ -93,10 +96,10 @@ void compare_kernel(const char* kind, double share, double threshold) {
   const tov::BenchResult& result = bench.results().back();
   const tov::BenchComparison& comparison = *result.comparison;
   std::printf(
-      "{\"kind\":\"%s\",\"share\":%.4f,\"threshold\":%.4f,\"verdict\":\"%s\",\"ratio\":%.5f,"
+      "{\"kind\":\"%s\",\"extra\":%.0f,\"threshold\":%.4f,\"verdict\":\"%s\",\"ratio\":%.5f,"
       "\"low\":%.5f,\"high\":%.5f,\"self_bias\":%.5f,\"rounds\":%llu,\"measuring_s\":%.4f,"
       "\"overhead_s\":%.4f,\"wall_s\":%.4f}\n",
-      kind, static_cast<double>(extra) / panel_pack::rows, threshold,
+      kind, static_cast<double>(extra), threshold,
       verdict_name(comparison.verdict), comparison.ratio, comparison.ratio_interval.low,
       comparison.ratio_interval.high, comparison.self_bias,
       static_cast<unsigned long long>(comparison.rounds), result.measuring_seconds,
@@ -145,6 +148,40 @@ void measure_copies() {
   }
 }
 
+// The slowdown `extra` rows inject, timed with the clock alone: the
+// kernel with and without them in turns for 1.5 s, the ratio of their
+// medians.
+void calibrate(std::size_t extra) {
+  panel_pack::Matrices matrices(extra);
+  std::vector<double> plain;
+  std::vector<double> slowed;
+  const auto time = [&](bool slow) {
+    const auto start = Clock::now();
+    panel_pack::pack_matrix(matrices, slow);
+    tov::keep(matrices.panels);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  };
+  const auto start = Clock::now();
+  while (seconds_since(start) < 1.5) {
+    plain.push_back(time(false));
+    slowed.push_back(time(true));
+    slowed.push_back(time(true));
+    plain.push_back(time(false));
+  }
+  const auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+  };
+  std::printf("{\"kind\":\"calibrate\",\"extra\":%zu,\"ratio\":%.5f}\n", extra,
+              median(slowed) / median(plain));
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: bench_honesty_driver measure|calibrate N|compare N M|load\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,21 +189,23 @@ int main(int argc, char** argv) {
   if (mode == "measure") {
     measure_kernel();
   } else if (mode == "compare") {
-    compare_kernel("slowdown", 0.02, 0.01);
-    compare_kernel("slowdown", 0.01, 0.005);
+    if (argc != 4) {
+      return usage();
+    }
+    compare_kernel("slowdown", std::stoul(argv[2]), 0.01);
+    compare_kernel("slowdown", std::stoul(argv[3]), 0.005);
     compare_kernel("same", 0, 0.01);
     measure_empty();
     measure_copies<1>();
     measure_copies<2>();
     measure_copies<4>();
     measure_copies<8>();
-  } else if (mode == "repeat") {
-    for (int i = 0; i < 10; ++i) measure_kernel();
+  } else if (mode == "calibrate" && argc == 3) {
+    calibrate(std::stoul(argv[2]));
   } else if (mode == "load") {
     copy_memory();
   } else {
-    std::fprintf(stderr, "usage: bench_honesty_driver measure|compare|load\n");
-    return 2;
+    return usage();
   }
   return 0;
 }

@@ -81,13 +81,6 @@ std::optional<BenchThroughput> throughput_of(const BenchRequest& request, double
 
 }  // namespace
 
-[[gnu::noinline]] void run_through_one_loop(void* body, std::uint64_t iterations) {
-  const Body& called = *static_cast<const Body*>(body);
-  for (; iterations != 0; --iterations) {
-    called.call(called.context);
-  }
-}
-
 BenchResult measure_run(std::string name, Batch batch, const BenchRequest& request) {
   Instruments instruments(request);
   std::optional<CacheSweep> sweep;

@@ -2,7 +2,7 @@
 
 #include "benchmarking/cache_size.hpp"
 #include "benchmarking/measurement.hpp"
-#include "tov/bench.hpp"
+#include "tov/bench_body.hpp"
 
 #include <algorithm>
 #include <chrono>

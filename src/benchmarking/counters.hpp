@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tov/bench.hpp"
+#include "tov/bench_body.hpp"
+#include "tov/bench_result.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -70,7 +70,8 @@ double student_t_975(std::size_t degrees) {
   }
   // The first terms of t's expansion in 1/degrees: within 0.001 past 30.
   const double d = static_cast<double>(degrees);
-  return z_975 + (z_975 * z_975 * z_975 + z_975) / (4 * d);
+  const double z2 = z_975 * z_975;
+  return z_975 + z_975 * (z2 + 1) / (4 * d) + z_975 * (5 * z2 * z2 + 16 * z2 + 3) / (96 * d * d);
 }
 
 }  // namespace tov::detail

@@ -57,7 +57,9 @@ PairedMeasurement measure_paired(Batch first, Batch second, Clock& clock,
       seconds.push_back(round.second * per_iteration);
       ratios.push_back(round.first > 0 ? round.second / round.first : 1.0);
     }
-    if (clock.now_ns() - start >= settings.budget.count()) {
+    // A round that would end past the budget is not begun.
+    if (static_cast<double>(clock.now_ns() - start) + round_ns >
+        static_cast<double>(settings.budget.count())) {
       break;
     }
     if (settings.stop_at_verdict && ratios.size() >= fewest_rounds &&

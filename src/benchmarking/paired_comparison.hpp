@@ -3,7 +3,7 @@
 #include "benchmarking/clock.hpp"
 #include "benchmarking/measurement.hpp"
 #include "benchmarking/median_estimate.hpp"
-#include "tov/bench.hpp"
+#include "tov/bench_body.hpp"
 
 #include <chrono>
 #include <cstddef>
