@@ -32,6 +32,9 @@ struct RunTally {
   std::size_t measured = 0;  // benchmarks measured; this runner measures none
   std::size_t filtered_out = 0;
   bool failed_outside_checks = false;  // a helper failed after its check ended
+  // When a failure stopped the run: how many checks it left unstarted,
+  // counted among the filtered out too.
+  std::optional<std::size_t> left_out_by_stop;
   // In completion order.
   std::vector<Entry> failures;
   std::vector<Entry> successes;
@@ -44,6 +47,10 @@ struct RunTally {
   void record(const CompletedCheck& completed) { record(CompletedCheck(completed)); }
   // Takes the check's captured output.
   void record(CompletedCheck&& completed);
+  void leave_out(std::size_t unstarted) {
+    left_out_by_stop = unstarted;
+    filtered_out += unstarted;
+  }
   std::size_t reported() const { return passed + failed + ignored; }
   bool succeeded() const { return failed == 0 && !failed_outside_checks; }
 };
