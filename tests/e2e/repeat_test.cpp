@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -19,7 +18,6 @@ namespace tov::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using json = nlohmann::json;
 using Environment = std::map<std::string, std::string>;
 
 const std::string repeat_fixture = TOV_REPEAT_FIXTURE;
@@ -283,6 +281,192 @@ TEST_F(Repeat, ARepetitionThatFailsFailsTheRun) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, failure_status);
   }
+}
+
+using Stop = Repeat;
+
+const Environment fail_fast{{"TOV_TEST_FAIL_FAST", "1"}};
+
+const std::string stop_failure =
+    failure_section("stop::b_fails", "raise_failure(\"the first failure\")", "the first failure",
+                    true);
+
+// With one thread, the check after the first failure never starts: it and
+// those after it are not run, not reported and counted as filtered out, a
+// line after the summary saying how many; in every format and either mode.
+// Without the variable, or with 0, every check runs.
+TEST_F(Stop, OneThreadStartsNoCheckAfterTheFirstFailure) {
+  const std::vector<std::string> one_thread{"--test-threads", "1", "stop::"};
+  const std::string pretty =
+      "\nrunning 4 tests\n"
+      "test stop::a_passes ... ok\n"
+      "test stop::b_fails ... FAILED\n" +
+      stop_failure +
+      summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4, 2)) +
+      "stopped at the first failure: 2 tests left out\n";
+  const std::string terse =
+      "\nrunning 4 tests\n"
+      ". 1/4\n"
+      "stop::b_fails --- FAILED\n" +
+      stop_failure +
+      summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4, 2)) +
+      "stopped at the first failure: 2 tests left out\n";
+  const std::string json_stream =
+      "{\"type\":\"suite\",\"event\":\"started\",\"test_count\":4}\n"
+      "{\"type\":\"test\",\"event\":\"started\",\"name\":\"stop::a_passes\"}\n"
+      "{\"type\":\"test\",\"name\":\"stop::a_passes\",\"event\":\"ok\"}\n"
+      "{\"type\":\"test\",\"event\":\"started\",\"name\":\"stop::b_fails\"}\n"
+      "{\"type\":\"test\",\"name\":\"stop::b_fails\",\"event\":\"failed\",\"stdout\":"
+      "\"\\u000athread 'stop::b_fails' (<tid>) panicked at " +
+      call_location(repeat_source, "raise_failure(\"the first failure\")") +
+      ":\\u000athe first failure\\u000a" +
+      std::regex_replace(stack_trace_note, std::regex("\n"), "\\u000a") +
+      "\"}\n"
+      "{\"type\":\"suite\",\"event\":\"failed\",\"passed\":1,\"failed\":1,\"ignored\":0,"
+      "\"measured\":0,\"filtered_out\":9,\"left_out\":2,\"exec_time\":<t>}\n";
+  const std::string junit_head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<testsuites name=\"repeat_fixture\" tests=\"2\" failures=\"1\" errors=\"0\" time=\"<t>\">\n"
+      "  <testsuite name=\"repeat_fixture\" tests=\"2\" failures=\"1\" errors=\"0\" "
+      "skipped=\"0\" time=\"<t>\">\n"
+      "    <testcase classname=\"stop\" name=\"a_passes\" time=\"<t>\"/>\n"
+      "    <testcase classname=\"stop\" name=\"b_fails\" time=\"<t>\">\n";
+  for (const auto& [mode, environment] : both_modes) {
+    for (const auto& [format, expected] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{}, pretty}, {{"-q"}, terse}, {json_format, json_stream}}) {
+      SCOPED_TRACE(mode + ", " + ::testing::PrintToString(format));
+      forget_runs();
+      const ChildResult result = run(format, one_thread, with(environment, fail_fast));
+      EXPECT_EQ(without_times(result.out), expected);
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.exit_status, failure_status);
+      EXPECT_FALSE(ran("stop::c ran"));
+      EXPECT_FALSE(ran("stop::d ran"));
+    }
+    SCOPED_TRACE(mode);
+    const ChildResult document = run(junit_format, one_thread, with(environment, fail_fast));
+    EXPECT_EQ(without_times(document.out).rfind(junit_head, 0), 0u) << document.out;
+    EXPECT_EQ(without_times(document.out).find("<testcase", junit_head.size()), std::string::npos);
+    EXPECT_EQ(document.exit_status, failure_status);
+
+    const std::string every_check =
+        "\nrunning 4 tests\n"
+        "test stop::a_passes ... ok\n"
+        "test stop::b_fails ... FAILED\n"
+        "test stop::c_is_left_out ... ok\n"
+        "test stop::d_is_left_out ... ok\n" +
+        stop_failure +
+        summary("FAILED", "3 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4));
+    for (const Environment& off : {Environment{}, Environment{{"TOV_TEST_FAIL_FAST", "0"}}}) {
+      forget_runs();
+      const ChildResult result = run({}, one_thread, with(environment, off));
+      EXPECT_EQ(normalised(result.out), every_check);
+      EXPECT_EQ(result.exit_status, failure_status);
+      EXPECT_TRUE(ran("stop::c ran"));
+      EXPECT_TRUE(ran("stop::d ran"));
+    }
+  }
+}
+
+// With two threads the check running beside the failing one finishes and
+// is reported, and none starts after the failure: the failing check waits
+// for its neighbour to run, and the neighbour ends only once the run's log
+// holds the failure, so the runner heard of the failure before any thread
+// was free. A thread per check (started by launchers), reused workers and
+// child processes alike.
+TEST_F(Stop, ChecksRunningFinishAndNoneStartsAfterTheFailure) {
+  const std::string expected =
+      "\nrunning 4 tests\n"
+      "test pair::a_fails_once_b_runs ... FAILED\n"
+      "test pair::b_ends_once_the_failure_is_logged ... ok\n" +
+      failure_section("pair::a_fails_once_b_runs", "raise_failure(\"b is running\")",
+                      "b is running", true) +
+      summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4, 2)) +
+      "stopped at the first failure: 2 tests left out\n";
+  for (const auto& [way, environment] : std::vector<std::pair<std::string, Environment>>{
+           {"a thread per check", {}},
+           {"reused workers", {{"FIXTURE_REUSE_WORKERS", "1"}}},
+           {"isolated", {{"TOV_TEST_ISOLATION", "process"}}}}) {
+    SCOPED_TRACE(way);
+    forget_runs();
+    const ChildResult result = run(
+        {}, {"--test-threads", "2", "--logfile", path("run.log"), "pair::"},
+        with(environment, fail_fast));
+    EXPECT_EQ(normalised(result.out), expected);
+    EXPECT_EQ(result.err, "warning: `--logfile` is deprecated");
+    EXPECT_EQ(result.exit_status, failure_status);
+    EXPECT_EQ(file_contents(path("run.log")),
+              "failed pair::a_fails_once_b_runs\nok pair::b_ends_once_the_failure_is_logged\n");
+    EXPECT_FALSE(ran("pair::c ran"));
+    EXPECT_FALSE(ran("pair::d ran"));
+  }
+}
+
+// A failure stops the repetitions too: the one that failed is the last to
+// run, its report whole.
+TEST_F(Stop, AFailureStopsTheRepetitionsAfterIt) {
+  const std::vector<std::string> flaky{"--test-threads", "1", "flaky::"};
+  const std::string passed =
+      "\nrunning 3 tests\n"
+      "test flaky::fails_on_its_second_run ... ok\n"
+      "test flaky::passes ... ok\n"
+      "test flaky::prints_then_passes ... ok\n" +
+      summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3));
+  const std::string failed =
+      "\nrunning 3 tests\n"
+      "test flaky::fails_on_its_second_run ... FAILED\n" +
+      failure_section("flaky::fails_on_its_second_run", "raise_failure(\"second run\")",
+                      "second run", true) +
+      summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(3, 2)) +
+      "stopped at the first failure: 2 tests left out\n";
+  const Environment repeated_until_failure =
+      with(fail_fast, {{"TOV_TEST_REPEAT", "5"}, {"XML_OUTPUT_FILE", path("run.xml")}});
+  for (const auto& [mode, environment] : both_modes) {
+    SCOPED_TRACE(mode);
+    forget_runs();
+    const ChildResult result = run({}, flaky, with(environment, repeated_until_failure));
+    EXPECT_EQ(normalised(result.out), passed + failed);
+    EXPECT_EQ(result.exit_status, failure_status);
+    const std::string document = file_contents(path("run.xml"));
+    EXPECT_EQ(document.rfind(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"repeat_fixture\" "
+                  "tests=\"4\" failures=\"1\" errors=\"0\"",
+                  0),
+              0u)
+        << document;
+    EXPECT_NE(document.find("<property name=\"repetition\" value=\"2\"/>"), std::string::npos);
+    EXPECT_EQ(document.find("<property name=\"repetition\" value=\"3\"/>"), std::string::npos);
+  }
+}
+
+// A shard stops at its own first failure, and repeats its own checks: the
+// other shards' checks and those the stop left out are both filtered out.
+TEST_F(Stop, AShardStopsAndRepeatsItsOwnChecks) {
+  const Environment second_of_two{{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}};
+  const ChildResult stopped =
+      run({}, {"--test-threads", "1", "stop::"}, with(second_of_two, fail_fast));
+  EXPECT_EQ(normalised(stopped.out),
+            "\nrunning 2 tests\n"
+            "test stop::b_fails ... FAILED\n" +
+                stop_failure +
+                summary("FAILED", "0 passed; 1 failed; 0 ignored; 0 measured; " +
+                                      filtered_out(2, 1)) +
+                "stopped at the first failure: 1 test left out\n");
+  EXPECT_EQ(stopped.exit_status, failure_status);
+  EXPECT_FALSE(ran("stop::d ran"));
+
+  const std::string first_shard =
+      "\nrunning 2 tests\n"
+      "test stop::a_passes ... ok\n"
+      "test stop::c_is_left_out ... ok\n" +
+      summary("ok", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2));
+  const ChildResult repeated =
+      run({}, {"--test-threads", "1", "stop::"},
+          {{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}, {"TOV_TEST_REPEAT", "2"},
+           {"TOV_TEST_FAIL_FAST", "1"}});
+  EXPECT_EQ(normalised(repeated.out), first_shard + first_shard);
+  EXPECT_EQ(repeated.exit_status, 0);
 }
 
 }  // namespace
