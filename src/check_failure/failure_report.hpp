@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ void write_failure_report(std::string_view message, const SourceLocation& locati
 // Whether a failure was reported outside any check (a helper's, after its
 // check ended): the run then fails, whatever its checks' results.
 bool failure_reported_outside_checks() noexcept;
+// How many were, so far.
+std::size_t failures_reported_outside_checks() noexcept;
 
 // Counts a failure outside any check that another process reported: the
 // child process of a check that returned while its helpers went on.

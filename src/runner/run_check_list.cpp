@@ -72,6 +72,8 @@ struct RepetitionEnd {
 RepetitionEnd run_repetition(const std::vector<SelectedCheck>& selected, std::size_t filtered_out,
                              const RunPlan& plan, std::size_t repetition, Reporter& reporter) {
   const auto started = std::chrono::steady_clock::now();
+  // A failure outside the checks fails the repetition it is heard in.
+  const std::size_t failed_outside_before = failures_reported_outside_checks();
   std::optional<std::uint64_t> seed;
   std::vector<SelectedCheck> reordered;
   if (plan.shuffle_seed) {
@@ -84,7 +86,7 @@ RepetitionEnd run_repetition(const std::vector<SelectedCheck>& selected, std::si
                              plan.repetitions > 1 ? std::make_optional(repetition + 1)
                                                   : std::nullopt});
   schedule_checks(order, plan, reporter, tally);
-  tally.failed_outside_checks = failure_reported_outside_checks();
+  tally.failed_outside_checks = failures_reported_outside_checks() > failed_outside_before;
   const bool stopped = tally.left_out_by_stop.has_value();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   reporter.report(RunFinished{tally, elapsed, !stopped && repetition + 1 < plan.repetitions});

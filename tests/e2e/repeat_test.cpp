@@ -22,7 +22,7 @@ using Environment = std::map<std::string, std::string>;
 
 const std::string repeat_fixture = TOV_REPEAT_FIXTURE;
 const std::string repeat_source = "tests/fixture/repeat_fixture.cpp";
-constexpr int repeat_checks = 11;
+constexpr int repeat_checks = 13;
 
 // Checks in the runner's process, and each in a child process of its own.
 const std::vector<std::pair<std::string, Environment>> both_modes{
@@ -135,7 +135,8 @@ TEST_F(Repeat, EachRepetitionIsReportedWholeInEveryFormat) {
       "{\"type\":\"test\",\"event\":\"started\",\"name\":\"stop::a_passes\"}\n"
       "{\"type\":\"test\",\"name\":\"stop::a_passes\",\"event\":\"ok\"}\n"
       "{\"type\":\"suite\",\"event\":\"ok\",\"passed\":3,\"failed\":0,\"ignored\":0,"
-      "\"measured\":0,\"filtered_out\":8,\"exec_time\":<t>}\n";
+      "\"measured\":0,\"filtered_out\":" + std::to_string(repeat_checks - 3) +
+      ",\"exec_time\":<t>}\n";
   const std::string terse_report =
       "\nrunning 3 tests\n..." +
       summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3));
@@ -283,6 +284,25 @@ TEST_F(Repeat, ARepetitionThatFailsFailsTheRun) {
   }
 }
 
+// A helper's failure after its check ended fails the repetition it was
+// reported in, not those after it; the run fails.
+TEST_F(Repeat, AFailureOutsideTheChecksFailsItsOwnRepetition) {
+  const std::string checks =
+      "\nrunning 2 tests\n"
+      "test outside::a_leaves_a_failing_helper_on_its_first_run ... ok\n"
+      "test outside::b_waits_for_the_helper_on_its_first_run ... ok\n";
+  const std::string counts = "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2);
+  const ChildResult result =
+      run({}, {"--test-threads", "1", "outside::"}, {{"TOV_TEST_REPEAT", "2"}});
+  EXPECT_EQ(normalised(result.out),
+            checks + summary("FAILED", counts) + checks + summary("ok", counts));
+  EXPECT_EQ(normalised(result.err),
+            "\nthread 'outside::a_leaves_a_failing_helper_on_its_first_run' (<tid>) panicked at " +
+                call_location(repeat_source, "raise_failure(\"after its check\")") +
+                ":\nafter its check\n" + stack_trace_note);
+  EXPECT_EQ(result.exit_status, failure_status);
+}
+
 using Stop = Repeat;
 
 const Environment fail_fast{{"TOV_TEST_FAIL_FAST", "1"}};
@@ -323,7 +343,8 @@ TEST_F(Stop, OneThreadStartsNoCheckAfterTheFirstFailure) {
       std::regex_replace(stack_trace_note, std::regex("\n"), "\\u000a") +
       "\"}\n"
       "{\"type\":\"suite\",\"event\":\"failed\",\"passed\":1,\"failed\":1,\"ignored\":0,"
-      "\"measured\":0,\"filtered_out\":9,\"left_out\":2,\"exec_time\":<t>}\n";
+      "\"measured\":0,\"filtered_out\":" + std::to_string(repeat_checks - 2) +
+      ",\"left_out\":2,\"exec_time\":<t>}\n";
   const std::string junit_head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<testsuites name=\"repeat_fixture\" tests=\"2\" failures=\"1\" errors=\"0\" time=\"<t>\">\n"
