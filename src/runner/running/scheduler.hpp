@@ -15,9 +15,9 @@ namespace tov {
 // recording results in `tally`; a check selected as ignored is reported so
 // without running. When the plan stops at the first failure, no check
 // starts once one has failed: those running finish and are reported, and
-// the tally counts those left unstarted. Lets what `events` throws pass (a report that cannot be
-// written); raises a check failure when a thread cannot be created for a
-// reason other than lack of resources.
+// the tally counts those left unstarted. Lets what `events` throws pass (a
+// report that cannot be written); raises a check failure when a thread
+// cannot be created for a reason other than lack of resources.
 void schedule_checks(const std::vector<SelectedCheck>& selected, const RunPlan& plan,
                      EventSink& events, RunTally& tally);
 
