@@ -88,12 +88,19 @@ Environment with(Environment environment, const Environment& more) {
 const std::vector<std::string> three_passing{"--test-threads", "1", "--exact", "flaky::passes",
                                              "flaky::prints_then_passes", "stop::a_passes"};
 
+// The report, one check at a time, of a run of `names` (two or more), each
+// passing.
+std::string passed_report(const std::vector<std::string>& names) {
+  const int count = static_cast<int>(names.size());
+  std::string report = "\nrunning " + std::to_string(count) + " tests\n";
+  for (const std::string& name : names) report += "test " + name + " ... ok\n";
+  return report + summary("ok", std::to_string(count) +
+                                    " passed; 0 failed; 0 ignored; 0 measured; " +
+                                    filtered_out(count));
+}
+
 const std::string three_passed_report =
-    "\nrunning 3 tests\n"
-    "test flaky::passes ... ok\n"
-    "test flaky::prints_then_passes ... ok\n"
-    "test stop::a_passes ... ok\n" +
-    summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3));
+    passed_report({"flaky::passes", "flaky::prints_then_passes", "stop::a_passes"});
 
 // The JUnit document of the three passing checks run `repetitions` times:
 // a suite per repetition, numbered when there is more than one.
@@ -181,6 +188,19 @@ TEST_F(Repeat, EachRepetitionIsReportedWholeInEveryFormat) {
   EXPECT_EQ(validation.err, path("three.xml") + " validates\n");
 }
 
+// The terse line of results wraps where it would in a run of its own:
+// each repetition's line starts afresh, whatever the one before left.
+TEST_F(Repeat, EachTerseRepetitionWrapsItsOwnLine) {
+  const std::string once = run({"-q"}, three_passing, {}).out;
+  EXPECT_EQ(normalised(once),
+            "\nrunning 3 tests\n..." +
+                summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3)));
+  // 30 repetitions of 3 results would pass the column the line wraps at.
+  const ChildResult result = run({"-q"}, three_passing, {{"TOV_TEST_REPEAT", "30"}});
+  EXPECT_EQ(normalised(result.out), repeated(normalised(once), 30));
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 // The shuffle seeds each repetition printed, from its report.
 std::vector<std::string> printed_seeds(const std::string& report) {
   std::vector<std::string> seeds;
@@ -259,10 +279,7 @@ TEST_F(Repeat, ARepetitionThatFailsFailsTheRun) {
   const std::vector<std::string> flaky{"--test-threads", "1", "--exact",
                                        "flaky::fails_on_its_second_run", "flaky::passes"};
   const std::string passed =
-      "\nrunning 2 tests\n"
-      "test flaky::fails_on_its_second_run ... ok\n"
-      "test flaky::passes ... ok\n" +
-      summary("ok", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2));
+      passed_report({"flaky::fails_on_its_second_run", "flaky::passes"});
   const std::string failed =
       "\nrunning 2 tests\n"
       "test flaky::fails_on_its_second_run ... FAILED\n"
@@ -317,20 +334,20 @@ const std::string stop_failure =
 // Without the variable, or with 0, every check runs.
 TEST_F(Stop, OneThreadStartsNoCheckAfterTheFirstFailure) {
   const std::vector<std::string> one_thread{"--test-threads", "1", "stop::"};
+  const std::string stopped_end =
+      stop_failure +
+      summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4, 2)) +
+      "stopped at the first failure: 2 tests left out\n";
   const std::string pretty =
       "\nrunning 4 tests\n"
       "test stop::a_passes ... ok\n"
       "test stop::b_fails ... FAILED\n" +
-      stop_failure +
-      summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4, 2)) +
-      "stopped at the first failure: 2 tests left out\n";
+      stopped_end;
   const std::string terse =
       "\nrunning 4 tests\n"
       ". 1/4\n"
       "stop::b_fails --- FAILED\n" +
-      stop_failure +
-      summary("FAILED", "1 passed; 1 failed; 0 ignored; 0 measured; " + filtered_out(4, 2)) +
-      "stopped at the first failure: 2 tests left out\n";
+      stopped_end;
   const std::string json_stream =
       "{\"type\":\"suite\",\"event\":\"started\",\"test_count\":4}\n"
       "{\"type\":\"test\",\"event\":\"started\",\"name\":\"stop::a_passes\"}\n"
@@ -428,12 +445,8 @@ TEST_F(Stop, ChecksRunningFinishAndNoneStartsAfterTheFailure) {
 // run, its report whole.
 TEST_F(Stop, AFailureStopsTheRepetitionsAfterIt) {
   const std::vector<std::string> flaky{"--test-threads", "1", "flaky::"};
-  const std::string passed =
-      "\nrunning 3 tests\n"
-      "test flaky::fails_on_its_second_run ... ok\n"
-      "test flaky::passes ... ok\n"
-      "test flaky::prints_then_passes ... ok\n" +
-      summary("ok", "3 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(3));
+  const std::string passed = passed_report(
+      {"flaky::fails_on_its_second_run", "flaky::passes", "flaky::prints_then_passes"});
   const std::string failed =
       "\nrunning 3 tests\n"
       "test flaky::fails_on_its_second_run ... FAILED\n" +
@@ -477,11 +490,7 @@ TEST_F(Stop, AShardStopsAndRepeatsItsOwnChecks) {
   EXPECT_EQ(stopped.exit_status, failure_status);
   EXPECT_FALSE(ran("stop::d ran"));
 
-  const std::string first_shard =
-      "\nrunning 2 tests\n"
-      "test stop::a_passes ... ok\n"
-      "test stop::c_is_left_out ... ok\n" +
-      summary("ok", "2 passed; 0 failed; 0 ignored; 0 measured; " + filtered_out(2));
+  const std::string first_shard = passed_report({"stop::a_passes", "stop::c_is_left_out"});
   const ChildResult repeated =
       run({}, {"--test-threads", "1", "stop::"},
           {{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}, {"TOV_TEST_REPEAT", "2"},
