@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "e2e/programs.hpp"
 #include "support/source_text.hpp"
@@ -35,8 +34,8 @@ std::string filtered_out(int selected, int left_out = 0) {
 // What every format's report holds but times: the summary's, JSON's and
 // JUnit's, and thread ids.
 std::string without_times(const std::string& report) {
-  const std::string json_times =
-      std::regex_replace(normalised(report), std::regex("\"exec_time\":[0-9.]+"), "\"exec_time\":<t>");
+  const std::string json_times = std::regex_replace(
+      normalised(report), std::regex("\"exec_time\":[0-9.]+"), "\"exec_time\":<t>");
   return std::regex_replace(json_times, std::regex(" time=\"[0-9.]+\""), " time=\"<t>\"");
 }
 
