@@ -30,7 +30,9 @@ std::atomic<unsigned> shared_at_forks{0};
 // Lock-free, and so free of the address it is at in each process.
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> stack_traces{false};
-std::atomic<bool> failed_outside_checks{false};
+// Counted, so that a run repeated can tell which repetition heard of one.
+std::atomic<std::size_t> failures_outside_checks{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 // In a check's own child process: told of each failure outside any check.
 void (*outside_listener)(void*) = nullptr;
 void* outside_listener_context = nullptr;
@@ -105,9 +107,10 @@ void write_failure_report_to_standard_error(std::string_view message,
   if (!trailer.empty()) write_best_effort(standard_error_fd, trailer);
 }
 
-bool failure_reported_outside_checks() noexcept { return failed_outside_checks; }
 
-void note_failure_outside_checks() noexcept { failed_outside_checks = true; }
+std::size_t failures_reported_outside_checks() noexcept { return failures_outside_checks; }
+
+void note_failure_outside_checks() noexcept { ++failures_outside_checks; }
 
 void listen_for_failures_outside_checks(void (*tell)(void*), void* context) noexcept {
   outside_listener = tell;
@@ -150,7 +153,7 @@ void write_failure_report(std::string_view raised, const SourceLocation& locatio
   if (check) {
     check_lock = std::unique_lock(check->mutex);
     if (check->ended) {
-      failed_outside_checks = true;
+      ++failures_outside_checks;
       if (outside_listener != nullptr) outside_listener(outside_listener_context);
       write_failure_report_to_standard_error(message, location);
       return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -42,9 +43,10 @@ inline constexpr std::string_view stack_trace_note =
 // standard error.
 void write_failure_report(std::string_view message, const SourceLocation& location);
 
-// Whether a failure was reported outside any check (a helper's, after its
-// check ended): the run then fails, whatever its checks' results.
-bool failure_reported_outside_checks() noexcept;
+// How many failures were reported outside any check so far (a helper's,
+// after its check ended): each fails the run it is heard in, whatever its
+// checks' results.
+std::size_t failures_reported_outside_checks() noexcept;
 
 // Counts a failure outside any check that another process reported: the
 // child process of a check that returned while its helpers went on.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 
 #include "check_failure/failure_report.hpp"
@@ -63,9 +64,44 @@ std::string marker_error(std::string_view variable, const std::string& path) {
   return "cannot write " + std::string(variable) + " `" + path + "`: ";
 }
 
-// Settles the run, opens its destinations, selects, runs and reports. True
-// when no check failed. The premature-exit file, when the engine names one,
-// is there from the start until the summary has been written.
+struct RepetitionEnd {
+  RunTally tally;
+  bool stopped;  // a failure stopped it, and with it the repetitions
+};
+
+// Runs `selected` once, as repetition `repetition` (from 0) of the plan's,
+// and reports it whole from its start to its summary.
+// A run that measures benchmarks saves their figures, where asked, as each
+// repetition ends: the last one's stand.
+RepetitionEnd run_repetition(const std::vector<SelectedCheck>& selected, std::size_t filtered_out,
+                             const RunPlan& plan, std::size_t repetition, Reporter& reporter,
+                             const MeasuringRun* measuring) {
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<std::uint64_t> seed;
+  std::vector<SelectedCheck> reordered;
+  if (plan.shuffle_seed) {
+    seed = repetition_seed(*plan.shuffle_seed, repetition);
+    reordered = shuffled(selected, *seed);
+  }
+  const std::vector<SelectedCheck>& order = seed ? reordered : selected;
+  RunTally tally(order.size(), filtered_out);
+  // A failure outside the checks fails the repetition it is heard in.
+  tally.outside_failures_before = failures_reported_outside_checks();
+  reporter.report(RunStarted{order.size(), seed,
+                             plan.repetitions > 1 ? std::make_optional(repetition + 1)
+                                                  : std::nullopt});
+  schedule_checks(order, plan, reporter, tally);
+  if (measuring != nullptr) measuring->save(tally);
+  const bool stopped = tally.left_out_by_stop.has_value();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  reporter.report(RunFinished{tally, elapsed, !stopped && repetition + 1 < plan.repetitions});
+  return {std::move(tally), stopped};
+}
+
+// Settles the run, opens its destinations, selects, runs and reports, as
+// many times as the plan repeats it or until a failure stops it. True when
+// no check failed. The premature-exit file, when the engine names one, is
+// there from the start until the last summary has been written.
 bool run(std::span<const CheckDescriptor* const> checks, const std::string& program,
          const RunSettings& settings,
          const RunnerEnvironment& environment, const TestEngine& engine,
@@ -87,23 +123,25 @@ bool run(std::span<const CheckDescriptor* const> checks, const std::string& prog
         marker_error("TEST_PREMATURE_EXIT_FILE", *engine.premature_exit_file));
   }
   const TerminationNotice termination_notice;
-  const auto started = std::chrono::steady_clock::now();
-  std::vector<SelectedCheck> selected = select_checks(checks, settings, engine.shard);
-  if (plan.shuffle_seed) selected = shuffled(std::move(selected), *plan.shuffle_seed);
-  RunTally tally(selected.size(), checks.size() - selected.size());
+  const std::vector<SelectedCheck> selected = select_checks(checks, settings, engine.shard);
   // Read whether or not benchmarks run, so that a bad value is refused alike.
   const BenchPlan bench_plan = settle_bench_plan(environment);
   std::optional<MeasuringRun> measuring;
   if (settings.run_benchmarks) measuring.emplace(bench_plan);
-  reporter.report(RunStarted{selected.size(), plan.shuffle_seed});
-  schedule_checks(selected, plan, reporter, tally);
-  if (measuring) measuring->save(tally);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-  reporter.report(RunFinished{tally, elapsed});
+  bool succeeded = true;
+  std::optional<RunTally> last;
+  for (std::size_t repetition = 0; repetition < plan.repetitions; ++repetition) {
+    RepetitionEnd end =
+        run_repetition(selected, checks.size() - selected.size(), plan, repetition, reporter,
+                       measuring ? &*measuring : nullptr);
+    succeeded = succeeded && run_succeeded(end.tally);
+    last = std::move(end.tally);
+    if (end.stopped) break;
+  }
   reporter.close();
   premature_exit.remove();
-  // Asked again: a helper's failure after the summary still fails the run.
-  const bool succeeded = run_succeeded(tally);
+  // Asked again: a helper's failure after the last summary still fails the run.
+  succeeded = succeeded && (!last || run_succeeded(*last));
   end_exit_guard();
   return succeeded;
 }

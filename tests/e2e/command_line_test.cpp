@@ -198,6 +198,8 @@ TEST_F(Settings, AValuedVariableRefusesABadValueWithOneErrorLine) {
   const std::map<std::string, std::string> should_be{
       {"TOV_TEST_ISOLATION", "`process` or `thread`"},
       {"TOV_TEST_TIMEOUT", "a number of seconds with at most three decimals, or 0 for no limit"},
+      {"TOV_TEST_REPEAT", "a positive integer"},
+      {"TOV_TEST_FAIL_FAST", "`0` or `1`"},
   };
   for (const auto& [variable, should] : should_be) {
     for (const std::string& value : bad) {
@@ -218,10 +220,12 @@ TEST_F(Settings, AValuedVariableRefusesABadValueWithOneErrorLine) {
       }
     }
   }
-  // Either mode said aloud, and a time limit of 0, run as without them.
+  // Either mode said aloud, a time limit of 0, one repetition and either
+  // value of the stop on a passing run, run as without them.
   for (const auto& [variable, value] : std::vector<std::pair<std::string, std::string>>{
            {"TOV_TEST_ISOLATION", "thread"}, {"TOV_TEST_ISOLATION", "process"},
-           {"TOV_TEST_TIMEOUT", "0"}}) {
+           {"TOV_TEST_TIMEOUT", "0"}, {"TOV_TEST_REPEAT", "1"}, {"TOV_TEST_FAIL_FAST", "0"},
+           {"TOV_TEST_FAIL_FAST", "1"}}) {
     const ChildResult result = run_child(self_check, {.environment = {{variable, value}}});
     EXPECT_EQ(normalised(result.out), passing_report) << variable << "=" << value;
     EXPECT_EQ(result.err, "");

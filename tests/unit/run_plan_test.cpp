@@ -114,6 +114,8 @@ TEST(RunPlan, AValuedVariableRefusesATextThatIsNoneOfItsValues) {
           {&RunnerEnvironment::time_limit,
            "TOV_TEST_TIMEOUT is `{}`, should be a number of seconds with at most three "
            "decimals, or 0 for no limit"},
+          {&RunnerEnvironment::repeat, "TOV_TEST_REPEAT is `{}`, should be a positive integer"},
+          {&RunnerEnvironment::fail_fast, "TOV_TEST_FAIL_FAST is `{}`, should be `0` or `1`"},
       };
   std::vector<std::pair<std::optional<std::string> RunnerEnvironment::*, std::string>> cases;
   for (const auto& [member, message] : variables) {
@@ -123,6 +125,12 @@ TEST(RunPlan, AValuedVariableRefusesATextThatIsNoneOfItsValues) {
   cases.emplace_back(&RunnerEnvironment::isolation, "process ");
   for (const std::string text : {"1.2345", "1.", ".5", "+-1", "1000000001", "0x10"}) {
     cases.emplace_back(&RunnerEnvironment::time_limit, text);
+  }
+  for (const std::string text : {"0", "+0", "00", "1.5", "18446744073709551616"}) {
+    cases.emplace_back(&RunnerEnvironment::repeat, text);
+  }
+  for (const std::string text : {"2", "01", "true", "yes", "on", "+1"}) {
+    cases.emplace_back(&RunnerEnvironment::fail_fast, text);
   }
   for (const auto& [member, text] : cases) {
     RunnerEnvironment environment;
@@ -161,6 +169,22 @@ TEST(RunPlan, ATimeLimitOfZeroIsNoLimitFromTheVariableAndFromTheTuning) {
   EXPECT_EQ(limit("0.001", 2s), std::chrono::nanoseconds(1ms));
   EXPECT_EQ(limit("+3", 0ms), std::chrono::nanoseconds(3s));
   EXPECT_EQ(limit("1000000000", 0ms), std::chrono::nanoseconds(1'000'000'000s));
+}
+
+TEST(RunPlan, RepetitionsAndTheStopAtTheFirstFailureComeFromTheirVariables) {
+  const auto plan = [](std::optional<std::string> repeat, std::optional<std::string> fail_fast) {
+    RunnerEnvironment environment;
+    environment.repeat = std::move(repeat);
+    environment.fail_fast = std::move(fail_fast);
+    const tov::RunPlan settled = tov::settle_run({}, environment, false, 0, {}, no_terminal);
+    return std::make_pair(settled.repetitions, settled.stop_at_first_failure);
+  };
+  EXPECT_EQ(plan(std::nullopt, std::nullopt), std::make_pair(std::size_t{1}, false));
+  EXPECT_EQ(plan("1", "0"), std::make_pair(std::size_t{1}, false));
+  EXPECT_EQ(plan("3", "1"), std::make_pair(std::size_t{3}, true));
+  EXPECT_EQ(plan("+12", std::nullopt), std::make_pair(std::size_t{12}, false));
+  EXPECT_EQ(plan("18446744073709551615", "1"),
+            std::make_pair(std::size_t{18446744073709551615u}, true));
 }
 
 TEST(RunPlan, StackSizeDefaultsToTwoMebibytesAndRoundsUpToPagesWithoutWrapping) {

@@ -99,6 +99,10 @@ std::string run_end_text(const RunFinished& event, const Palette& palette, bool 
           " failed; " + std::to_string(tally.ignored) + " ignored; " +
           std::to_string(tally.measured) + " measured; " + std::to_string(tally.filtered_out) +
           " filtered out; finished in " + seconds_text(event.elapsed, 2) + "s\n\n";
+  if (tally.left_out_by_stop) {
+    text += "stopped at the first failure: " + counted(*tally.left_out_by_stop, "test") +
+            " left out\n";
+  }
   return text;
 }
 

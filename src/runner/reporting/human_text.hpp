@@ -21,7 +21,8 @@ void append_result_word(std::string& text, const CompletedCheck& completed,
                         const Palette& palette);
 
 // The successes section when `show_output`, the failures section when a check
-// failed, then the summary line.
+// failed, then the summary line, and "stopped at the first failure: <n>
+// test(s) left out" when a failure stopped the run.
 std::string run_end_text(const RunFinished& event, const Palette& palette, bool show_output);
 
 // "<name>: test" or "<name>: benchmark".

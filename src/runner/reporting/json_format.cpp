@@ -115,6 +115,8 @@ std::string JsonFormat::on(const RunFinished& event) {
          ",\"ignored\":" + std::to_string(tally.ignored) +
          ",\"measured\":" + std::to_string(tally.measured) +
          ",\"filtered_out\":" + std::to_string(tally.filtered_out) +
+         (tally.left_out_by_stop ? ",\"left_out\":" + std::to_string(*tally.left_out_by_stop)
+                                 : std::string()) +
          ",\"exec_time\":" + seconds_text(event.elapsed, 6) + "}\n";
 }
 

@@ -37,6 +37,7 @@ std::string bench_properties(const CompletedCheck& completed) {
 
 std::string JunitFormat::on(const RunStarted& event) {
   shuffle_seed_ = event.shuffle_seed;
+  repetition_ = event.repetition;
   return {};
 }
 
@@ -84,20 +85,30 @@ std::string JunitFormat::on(const CheckFinished& event) {
 
 std::string JunitFormat::on(const RunFinished& event) {
   const RunTally& tally = event.tally;
-  const std::string counts = attribute("tests", std::to_string(testcases_.size())) +
-                             attribute("failures", std::to_string(tally.failed)) +
-                             attribute("errors", "0");
-  const std::string time = attribute("time", seconds_text(event.elapsed, 3));
-  std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
-                         attribute("name", suite_name_) + counts + time + ">\n  <testsuite" +
-                         attribute("name", suite_name_) + counts +
-                         attribute("skipped", std::to_string(tally.ignored)) + time + ">\n";
-  if (shuffle_seed_) {
-    document += "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
-                attribute("value", std::to_string(*shuffle_seed_)) + "/>\n    </properties>\n";
-  }
-  for (const std::string& testcase : testcases_) document += testcase;
-  return document + "  </testsuite>\n</testsuites>\n";
+  tests_ += testcases_.size();
+  failures_ += tally.failed;
+  elapsed_ += event.elapsed;
+  suites_ += "  <testsuite" + attribute("name", suite_name_) +
+             attribute("tests", std::to_string(testcases_.size())) +
+             attribute("failures", std::to_string(tally.failed)) + attribute("errors", "0") +
+             attribute("skipped", std::to_string(tally.ignored)) +
+             attribute("time", seconds_text(event.elapsed, 3)) + ">\n";
+  std::string properties;
+  const auto add_property = [&properties](std::string_view name, std::uint64_t value) {
+    properties += "      <property" + attribute("name", name) +
+                  attribute("value", std::to_string(value)) + "/>\n";
+  };
+  if (repetition_) add_property("repetition", *repetition_);
+  if (shuffle_seed_) add_property("shuffle_seed", *shuffle_seed_);
+  if (!properties.empty()) suites_ += "    <properties>\n" + properties + "    </properties>\n";
+  for (const std::string& testcase : testcases_) suites_ += testcase;
+  testcases_.clear();
+  suites_ += "  </testsuite>\n";
+  if (event.repeated_after) return {};
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
+         attribute("name", suite_name_) + attribute("tests", std::to_string(tests_)) +
+         attribute("failures", std::to_string(failures_)) + attribute("errors", "0") +
+         attribute("time", seconds_text(elapsed_, 3)) + ">\n" + suites_ + "</testsuites>\n";
 }
 
 std::string JunitFormat::on(const CheckListed& event) { return listed_line(event); }

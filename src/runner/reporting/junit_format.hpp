@@ -15,6 +15,8 @@ namespace tov {
 // <testsuites> holding one <testsuite> named after the program, with a
 // <testcase> per selected check (classname its module path, name its last
 // segment), and the shuffle seed as a property when checks started shuffled.
+// A run repeated holds a <testsuite> per repetition, its number a property,
+// the document written after the last.
 // A listing is written plain, one "<name>: test" line per check.
 class JunitFormat final : public ReportFormat {
  public:
@@ -31,7 +33,13 @@ class JunitFormat final : public ReportFormat {
  private:
   std::string suite_name_;
   std::optional<std::uint64_t> shuffle_seed_;  // kept so a shuffled run can be replayed
+  std::optional<std::size_t> repetition_;
   std::vector<std::string> testcases_;  // in the order results arrived
+  // The repetitions' suites written so far, and what they count together.
+  std::string suites_;
+  std::size_t tests_ = 0;
+  std::size_t failures_ = 0;
+  std::chrono::duration<double> elapsed_{0};
 };
 
 // The document a results file holds while its run is unfinished: one

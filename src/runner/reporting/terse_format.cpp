@@ -13,7 +13,11 @@ std::string TerseFormat::progress_marker(const CheckFinished& event, std::size_t
       .append("\n");
 }
 
-std::string TerseFormat::on(const RunStarted& event) { return run_start_text(event); }
+// A repetition's line of results starts afresh, as its run's own would.
+std::string TerseFormat::on(const RunStarted& event) {
+  column_ = 0;
+  return run_start_text(event);
+}
 
 std::string TerseFormat::on(const CheckFinished& event) {
   const CompletedCheck& completed = event.completed;

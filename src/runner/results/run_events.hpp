@@ -16,6 +16,7 @@ namespace tov {
 struct RunStarted {
   std::size_t selected;
   std::optional<std::uint64_t> shuffle_seed;  // when checks start shuffled
+  std::optional<std::size_t> repetition;      // from 1, when the checks run repeatedly
 };
 
 struct CheckStarted {
@@ -39,6 +40,7 @@ struct CheckRunningLong {
 struct RunFinished {
   const RunTally& tally;
   std::chrono::duration<double> elapsed;
+  bool repeated_after = false;  // another repetition of the run follows
 };
 
 struct CheckListed {

@@ -32,7 +32,7 @@ void RunTally::record(CompletedCheck&& completed) {
 }
 
 bool run_succeeded(const RunTally& tally) noexcept {
-  return tally.failed == 0 && !failure_reported_outside_checks();
+  return tally.failed == 0 && failures_reported_outside_checks() == tally.outside_failures_before;
 }
 
 }  // namespace tov

@@ -31,6 +31,12 @@ struct RunTally {
   std::size_t ignored = 0;
   std::size_t measured = 0;  // benchmarks measured
   std::size_t filtered_out = 0;
+  // Failures outside any check heard before this run began: those of an
+  // earlier repetition are not this one's.
+  std::size_t outside_failures_before = 0;
+  // When a failure stopped the run: how many checks it left unstarted,
+  // counted among the filtered out too.
+  std::optional<std::size_t> left_out_by_stop;
   // In completion order.
   std::vector<Entry> failures;
   std::vector<Entry> successes;
@@ -49,13 +55,17 @@ struct RunTally {
   void record(const CompletedCheck& completed) { record(CompletedCheck(completed)); }
   // Takes the check's captured output.
   void record(CompletedCheck&& completed);
-  std::size_t reported() const { return passed + failed + ignored; }
+  void leave_out(std::size_t unstarted) {
+    left_out_by_stop = unstarted;
+    filtered_out += unstarted;
+  }
+  std::size_t reported() const { return passed + failed + ignored + measured; }
 };
 
 // The run's status, the one place it is decided: no check failed, and no
 // failure was reported outside any check (a helper's, after its check
-// ended) so far. The summary asks it, then the exit status asks again: a
-// helper that fails after the summary still fails the run.
+// ended) since the run began. The summary asks it, then the exit status asks
+// again: a helper that fails after the last summary still fails the run.
 bool run_succeeded(const RunTally& tally) noexcept;
 
 }  // namespace tov

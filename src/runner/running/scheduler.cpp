@@ -28,26 +28,43 @@ class Scheduler {
         strategy_(choose_check_strategy(plan, selected.size())),
         one_at_a_time_(strategy_->at_once() == 1),
         time_limit_(strategy_->time_limit()),
+        stop_at_first_failure_(plan.stop_at_first_failure),
+        tally_(tally),
         progress_(selected, one_at_a_time_, events, tally) {}
 
   void run() {
-    while (progress_.results() < selected_.size()) {
-      while (next_ < selected_.size() &&
-             strategy_->takes(selected_[next_], next_ - progress_.results())) {
+    while (progress_.results() < last_to_run()) {
+      while (may_start_next() && strategy_->takes(selected_[next_], in_flight())) {
         const std::size_t index = next_++;
         strategy_->start(selected_[index], index, progress_);
       }
       progress_.write_reports();
-      if (progress_.results() == selected_.size()) break;
+      if (progress_.results() == last_to_run()) break;
       const std::size_t told = progress_.told();
       strategy_->wait(earliest_deadline(), progress_);
       if (progress_.told() == told) act_on_deadlines();
     }
+    if (stopped()) tally_.leave_out(selected_.size() - next_);
     progress_.release();
     strategy_->close();
   }
 
  private:
+  std::size_t in_flight() const { return next_ - progress_.results(); }
+
+  // A failure heard stops the run when the plan says so: what started
+  // finishes, nothing more starts.
+  bool stopped() const { return stop_at_first_failure_ && tally_.failed != 0; }
+  std::size_t last_to_run() const { return stopped() ? next_ : selected_.size(); }
+
+  // When a failure is to stop the run, no check is handed over before a
+  // thread is free for it: one queued with a strategy's threads could start
+  // after the failure, before the runner hears of it.
+  bool may_start_next() const {
+    if (next_ == selected_.size() || stopped()) return false;
+    return !stop_at_first_failure_ || in_flight() < strategy_->at_once();
+  }
+
   // One at a time, the check's line is open until its result: no warning;
   // a time limit holds all the same.
   std::optional<Clock::time_point> earliest_deadline() const {
@@ -93,6 +110,8 @@ class Scheduler {
   const std::unique_ptr<CheckStrategy> strategy_;
   const bool one_at_a_time_;
   const std::optional<std::chrono::nanoseconds> time_limit_;
+  const bool stop_at_first_failure_;
+  RunTally& tally_;
   CheckProgress progress_;
   std::size_t next_ = 0;  // the next check to start
 };

@@ -13,9 +13,11 @@ namespace tov {
 // once, the way the plan chooses (see CheckStrategy), and reports each
 // start, result and long-running warning to `events` as it happens,
 // recording results in `tally`; a check selected as ignored is reported so
-// without running. Lets what `events` throws pass (a report that cannot be
-// written); raises a check failure when a thread cannot be created for a
-// reason other than lack of resources.
+// without running. When the plan stops at the first failure, no check
+// starts once one has failed: those running finish and are reported, and
+// the tally counts those left unstarted. Lets what `events` throws pass (a
+// report that cannot be written); raises a check failure when a thread
+// cannot be created for a reason other than lack of resources.
 void schedule_checks(const std::vector<SelectedCheck>& selected, const RunPlan& plan,
                      EventSink& events, RunTally& tally);
 

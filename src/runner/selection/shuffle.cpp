@@ -5,12 +5,14 @@
 namespace tov {
 namespace {
 
+constexpr std::uint64_t golden_gamma = 0x9E3779B97F4A7C15;
+
 class SplitMix64 {
  public:
   explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
 
   std::uint64_t next() {
-    std::uint64_t value = (state_ += 0x9E3779B97F4A7C15);
+    std::uint64_t value = (state_ += golden_gamma);
     value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9;
     value = (value ^ (value >> 27)) * 0x94D049BB133111EB;
     return value ^ (value >> 31);
@@ -38,6 +40,13 @@ std::vector<SelectedCheck> shuffled(std::vector<SelectedCheck> checks, std::uint
     std::swap(checks[index - 1], checks[numbers.below(index)]);
   }
   return checks;
+}
+
+// The generator's state steps by the same constant each number, so the
+// n-th number is had without drawing those before it.
+std::uint64_t repetition_seed(std::uint64_t first, std::size_t repetition) {
+  if (repetition == 0) return first;
+  return SplitMix64(first + static_cast<std::uint64_t>(repetition - 1) * golden_gamma).next();
 }
 
 }  // namespace tov

@@ -19,6 +19,8 @@ RunnerEnvironment read_runner_environment() {
   return {.test_threads = variable("TOV_TEST_THREADS"),
           .isolation = variable("TOV_TEST_ISOLATION"),
           .time_limit = variable("TOV_TEST_TIMEOUT"),
+          .repeat = variable("TOV_TEST_REPEAT"),
+          .fail_fast = variable("TOV_TEST_FAIL_FAST"),
           .no_capture = variable("TOV_TEST_NOCAPTURE"),
           .backtrace = variable("TOV_BACKTRACE"),
           .min_stack = variable("TOV_MIN_STACK"),

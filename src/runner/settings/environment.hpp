@@ -11,6 +11,8 @@ struct RunnerEnvironment {
   std::optional<std::string> test_threads;  // TOV_TEST_THREADS
   std::optional<std::string> isolation;     // TOV_TEST_ISOLATION
   std::optional<std::string> time_limit;    // TOV_TEST_TIMEOUT
+  std::optional<std::string> repeat;        // TOV_TEST_REPEAT
+  std::optional<std::string> fail_fast;     // TOV_TEST_FAIL_FAST
   std::optional<std::string> no_capture;    // TOV_TEST_NOCAPTURE
   std::optional<std::string> backtrace;     // TOV_BACKTRACE
   std::optional<std::string> min_stack;     // TOV_MIN_STACK

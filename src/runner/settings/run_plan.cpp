@@ -49,6 +49,18 @@ std::optional<std::optional<std::chrono::nanoseconds>> parse_time_limit(const st
   return std::optional<std::chrono::nanoseconds>(limit);
 }
 
+std::optional<std::size_t> parse_repetitions(const std::string& text) {
+  const auto parsed = parse_count(text);
+  if (!parsed || *parsed == 0) return std::nullopt;
+  return *parsed;
+}
+
+std::optional<bool> parse_switch(const std::string& text) {
+  if (text == "1") return true;
+  if (text == "0") return false;
+  return std::nullopt;
+}
+
 constexpr ValuedVariable<bool> isolation_variable{
     "TOV_TEST_ISOLATION", &RunnerEnvironment::isolation, parse_isolation,
     "`process` or `thread`"};
@@ -56,6 +68,12 @@ constexpr ValuedVariable<bool> isolation_variable{
 constexpr ValuedVariable<std::optional<std::chrono::nanoseconds>> time_limit_variable{
     "TOV_TEST_TIMEOUT", &RunnerEnvironment::time_limit, parse_time_limit,
     "a number of seconds with at most three decimals, or 0 for no limit"};
+
+constexpr ValuedVariable<std::size_t> repeat_variable{
+    "TOV_TEST_REPEAT", &RunnerEnvironment::repeat, parse_repetitions, "a positive integer"};
+
+constexpr ValuedVariable<bool> fail_fast_variable{
+    "TOV_TEST_FAIL_FAST", &RunnerEnvironment::fail_fast, parse_switch, "`0` or `1`"};
 
 bool settle_isolation(const RunnerEnvironment& environment, const RunnerTuning& tuning) {
   return read_value(isolation_variable, environment).value_or(tuning.isolate_checks);
@@ -112,6 +130,8 @@ RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environ
   plan.thread_count = settle_thread_count(settings, environment);
   plan.isolate_checks = settle_isolation(environment, tuning);
   plan.time_limit = settle_time_limit(environment, tuning);
+  plan.repetitions = read_value(repeat_variable, environment).value_or(1);
+  plan.stop_at_first_failure = read_value(fail_fast_variable, environment).value_or(false);
   plan.stack_size = worker_stack_size(environment.min_stack, stack_traces_wanted(environment));
   if (settings.shuffle) plan.shuffle_seed = settings.shuffle_seed.value_or(clock_seed);
   return plan;

@@ -26,6 +26,8 @@ struct RunPlan {
   bool isolate_checks = false;        // each check in a child process
   std::optional<std::chrono::nanoseconds> time_limit;  // of a check in a child process
   bool measure_benchmarks = false;  // each alone, nothing else running beside it
+  std::size_t repetitions = 1;       // times the selected checks run, one after the other
+  bool stop_at_first_failure = false;  // no check starts once one has failed
 };
 
 inline constexpr std::size_t default_worker_stack = 2 * 1024 * 1024;
@@ -48,8 +50,9 @@ using TerminalLookup = std::optional<TerminalDescription> (*)(
 // and only when colour is wanted. Raises a check failure when
 // TOV_TEST_THREADS decides the thread count and is not a positive integer;
 // throws RunnerError when TOV_TEST_ISOLATION is neither `process` nor
-// `thread`, or when TOV_TEST_TIMEOUT is not a number of seconds (0: no
-// limit).
+// `thread`, when TOV_TEST_TIMEOUT is not a number of seconds (0: no
+// limit), when TOV_TEST_REPEAT is not a positive integer or when
+// TOV_TEST_FAIL_FAST is neither `0` nor `1`.
 RunPlan settle_run(const RunSettings& settings, const RunnerEnvironment& environment,
                    bool output_is_terminal, std::uint64_t clock_seed,
                    const RunnerTuning& tuning = {},
