@@ -44,6 +44,12 @@ std::string result_text(const BenchResult& result) {
               (throughput->cold_caches ? " (cold)" : "");
     }
   }
+  // Where the machine counts nothing the line says nothing of counts; the
+  // formats tools read say they are unavailable.
+  if (const auto& counters = result.counters) {
+    text += ", " + figure_number(counters->instructions) + " instructions, " +
+            figure_number(counters->cycles) + " cycles";
+  }
   return text;
 }
 
