@@ -110,8 +110,8 @@ std::optional<CheckRecord> read_record(std::string_view wire) {
   const auto measured = reader.byte(1);
   if (!measured) return std::nullopt;
   if (*measured == 1) {
-    const auto text = reader.text();
-    if (text) record.measured = detail::read_measured(*text);
+    const auto figures = reader.text();
+    if (figures) record.measured = detail::read_measured(*figures);
     if (!record.measured) return std::nullopt;
   }
   if (!reader.empty()) return std::nullopt;
