@@ -18,18 +18,6 @@ using blocked_data::DenseMatrix;
 using blocked_data::KernelPath;
 using blocked_data::MatrixOrder;
 
-// A matrix of `bytes` bytes, as square as powers of two allow; both sides
-// are multiples of 16, so that the packed buffer holds no padding and its
-// bytes are the matrix's.
-template <class T>
-DenseMatrix matrix_of(std::size_t bytes, MatrixOrder order) {
-  const std::size_t elements = bytes / sizeof(T);
-  std::size_t rows = 1;
-  while (rows * rows * 4 <= elements) rows *= 2;
-  const std::size_t columns = elements / rows;
-  return {rows, columns, order, order == MatrixOrder::RowMajor ? columns : rows};
-}
-
 // 64-byte aligned, as a runtime allocates its operands, so that whole lines
 // can be written past the caches.
 template <class T>

@@ -18,6 +18,18 @@ enum class Element : std::uint8_t { Int8, F16, Float, Double };
 
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;
 
+// A matrix of `bytes` bytes, as square as powers of two allow; both sides
+// are multiples of 16, so that the packed buffer holds no padding and its
+// bytes are the matrix's. The Google Benchmark baseline packs the same.
+template <class T>
+blocked_data::DenseMatrix matrix_of(std::size_t bytes, blocked_data::MatrixOrder order) {
+  const std::size_t elements = bytes / sizeof(T);
+  std::size_t rows = 1;
+  while (rows * rows * 4 <= elements) rows *= 2;
+  const std::size_t columns = elements / rows;
+  return {rows, columns, order, order == blocked_data::MatrixOrder::RowMajor ? columns : rows};
+}
+
 // One member of a layout's family of packing benchmarks: a matrix of
 // `bytes` bytes of `element`, in `order`. 4 MiB and its packed copy fit a
 // last-level cache of tens of MiB; 64 MiB and its copy lie well past one,
