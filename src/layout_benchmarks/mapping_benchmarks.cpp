@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "blocked_data/block_coordinates.hpp"
+#include "blocked_data/layout_facts.hpp"
 #include "self_check/layout_bijection.hpp"
 #include "self_check/layout_shapes.hpp"
 #include "tov/bench_registration.hpp"
@@ -17,7 +18,9 @@ namespace layout_benchmarks {
 namespace {
 
 // A self-check case, named by its layout: its shape, and its proof with the
-// shape a constant, as the self-check proves it.
+// shape a constant, as the self-check proves it. The name is read from the
+// facts by the layout's value, which the facts' table is indexed by: the
+// sanitizers' build cannot compare name_of's pointer at compile time.
 struct CaseRow {
   std::string_view label;
   blocked_data::Shape shape;
@@ -32,7 +35,8 @@ void prove_case() {
 
 constexpr auto self_check_cases = []<std::size_t... Index>(std::index_sequence<Index...>) {
   return std::array<CaseRow, sizeof...(Index)>{{CaseRow{
-      blocked_data::name_of(self_check::layout_shapes[Index].layout),
+      blocked_data::layout_facts[static_cast<std::size_t>(self_check::layout_shapes[Index].layout)]
+          .name,
       self_check::layout_shapes[Index], &prove_case<Index>}...}};
 }(std::make_index_sequence<self_check::layout_shapes.size()>());
 
