@@ -20,6 +20,7 @@
 
 #include "blocked_data/layout_facts.hpp"
 #include "blocked_data/pack.hpp"
+#include "layout_benchmarks/packing_workload.hpp"
 
 namespace {
 
@@ -28,17 +29,7 @@ using blocked_data::DenseMatrix;
 using blocked_data::KernelPath;
 using blocked_data::MatrixOrder;
 using Clock = std::chrono::steady_clock;
-
-// A matrix of `bytes` bytes, as square as a power of two allows; both sides
-// are multiples of 16, so the packed buffer is exactly as large.
-template <class T>
-DenseMatrix matrix_of(std::size_t bytes, MatrixOrder order) {
-  const std::size_t elements = bytes / sizeof(T);
-  std::size_t rows = 1;
-  while (rows * rows * 4 <= elements) rows *= 2;
-  const std::size_t columns = elements / rows;
-  return {rows, columns, order, order == MatrixOrder::RowMajor ? columns : rows};
-}
+using layout_benchmarks::matrix_of;
 
 // 64-byte aligned, as a runtime allocates its operands, so that whole
 // lines can be streamed past the caches.

@@ -16,6 +16,7 @@ inline const std::string family_fixture = TOV_FAMILY_FIXTURE;
 inline const std::string comparison_fixture = TOV_COMPARISON_FIXTURE;
 inline const std::string bench_fixture = TOV_BENCH_FIXTURE;
 inline const std::string message_fixture = TOV_MESSAGE_FIXTURE;
+inline const std::string gemm_bench = TOV_GEMM_BENCH;
 inline const std::string duplicate_name_fixture = TOV_DUPLICATE_NAME_FIXTURE;
 
 inline constexpr int failure_status = 101;
