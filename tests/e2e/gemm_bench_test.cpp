@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,7 +86,8 @@ TEST(GemmBench, MeasuresPackingAgainstACopyAndPathsPaired) {
   EXPECT_EQ(lines[1], "running 2 tests");
   EXPECT_TRUE(lines[2].starts_with("test pack::AmpB16x16::float::4MiB ... bench: ")) << lines[2];
   EXPECT_TRUE(lines[2].ends_with(" of a copy")) << lines[2];
-  EXPECT_NE(lines[2].find(" GB/s, "), std::string::npos) << lines[2];
+  // A throughput in whatever unit the build's speed gives it.
+  EXPECT_TRUE(std::regex_search(lines[2], std::regex(" [0-9.]+ [kMGT]?B/s, "))) << lines[2];
   EXPECT_TRUE(lines[3].starts_with("test paths::unpack::AmpC16 ... bench: portable ")) << lines[3];
   EXPECT_NE(lines[3].find(" (A/A "), std::string::npos) << lines[3];
   EXPECT_EQ(lines[5], "test result: ok. 0 passed; 0 failed; 0 ignored; 2 measured; 137 filtered "
