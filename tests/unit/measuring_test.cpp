@@ -6,11 +6,19 @@
 #include <memory>
 #include <vector>
 
+#include "benchmarking/bench_support.hpp"
 #include "benchmarking/measured_text.hpp"
 #include "runner/running/measured_alone.hpp"
 #include "runner/verdict/record_wire.hpp"
+#include "tov/bench_registration.hpp"
 
 namespace tov {
+
+// A program has the measuring core when it has a benchmark, whose entry
+// names this; named where no compiler may drop it.
+extern Bench& (*const measuring_core_of_this_program)();
+Bench& (*const measuring_core_of_this_program)() = &detail::current_bench;
+
 namespace {
 
 // Takes any check it is asked about; counts the starts it is handed.
@@ -104,6 +112,7 @@ TEST(MeasuredFigures, CrossAChildsReportChannelWhole) {
     EXPECT_FALSE(detail::read_measured(not_figures)) << not_figures;
   }
 
+  ASSERT_NE(detail::bench_support(), nullptr);
   CheckRecord record;
   record.measured = measured;
   const auto wired = read_record(wire_record(record));

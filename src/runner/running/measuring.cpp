@@ -1,49 +1,57 @@
 #include "runner/running/measuring.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "process/raw_output.hpp"
 #include "process/whole_file.hpp"
 #include "runner/runner_error.hpp"
-#include "tov/bench_registration.hpp"
 
 namespace tov {
 namespace {
 
+using detail::bench_support;
+
 // Set for a run's length by MeasuringRun, before any check starts.
 const MeasuringSettings* run_settings = nullptr;
-thread_local Bench* current = nullptr;
-
-Bench bench_for(const SelectedCheck& check) {
-  if (!check.measure) return Bench();
-  detail::MeasuringOptions options;
-  if (run_settings != nullptr) options.budget = run_settings->budget;
-  return Bench(std::string(check.descriptor->name), options);
-}
 
 [[noreturn]] void unreadable_baseline(const std::string& path, const std::string& why) {
   throw RunnerError("cannot read TOV_BENCH_BASELINE `" + path + "`: " + why);
 }
 
+// Read with the system's calls: C++ file streams would bind their library's
+// symbols at every program's start.
 std::string baseline_file_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) unreadable_baseline(path, describe_system_error({errno, std::generic_category()}));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) unreadable_baseline(path, describe_system_error({errno, std::generic_category()}));
-  return text.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) unreadable_baseline(path, describe_system_error(last_system_error()));
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const std::error_code error = last_system_error();
+      ::close(fd);
+      unreadable_baseline(path, describe_system_error(error));
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
 }
 
 MeasuringSettings measuring_settings(const BenchPlan& plan) {
   MeasuringSettings settings;
   settings.budget = plan.budget;
   settings.slower_than_baseline = plan.slower_than_baseline;
-  if (plan.baseline_file) {
-    auto baseline = detail::read_baseline(baseline_file_text(*plan.baseline_file));
+  const detail::BenchSupport* support = bench_support();
+  if (plan.baseline_file && support != nullptr) {
+    auto baseline = support->read_baseline(baseline_file_text(*plan.baseline_file));
     if (!baseline) unreadable_baseline(*plan.baseline_file, baseline.error());
     settings.baseline = std::move(*baseline);
   }
@@ -60,42 +68,33 @@ MeasuringRun::MeasuringRun(const BenchPlan& plan)
 MeasuringRun::~MeasuringRun() { run_settings = nullptr; }
 
 void MeasuringRun::save(const RunTally& tally) const {
-  if (!save_file_) return;
-  detail::Baseline figures{detail::this_build_key(), {}};
-  for (const RunTally::Benchmark& each : tally.benchmarks) {
-    const auto entries = detail::baseline_entries(each.measured.results);
-    figures.entries.insert(figures.entries.end(), entries.begin(), entries.end());
-  }
-  if (const auto written = write_whole_file(*save_file_, detail::baseline_text(figures));
+  const detail::BenchSupport* support = bench_support();
+  if (!save_file_ || support == nullptr) return;
+  std::vector<const detail::Measured*> measured;
+  for (const RunTally::Benchmark& each : tally.benchmarks) measured.push_back(&each.measured);
+  if (const auto written = write_whole_file(*save_file_, support->baseline_file_text(measured));
       !written) {
     throw RunnerError("cannot write TOV_BENCH_SAVE `" + *save_file_ +
                       "`: " + describe_system_error(written.error()));
   }
 }
 
-BenchOnThisThread::BenchOnThisThread(const SelectedCheck& check)
-    : bench_(bench_for(check)), outer_(current) {
-  current = &bench_;
+BenchOnThisThread::BenchOnThisThread(const detail::BenchSupport& support,
+                                     const SelectedCheck& check)
+    : support_(support) {
+  support_.start(check.descriptor->name, check.measure,
+                 run_settings != nullptr ? run_settings->budget : std::nullopt);
 }
 
-BenchOnThisThread::~BenchOnThisThread() { current = outer_; }
-
-std::optional<detail::Measured> BenchOnThisThread::measured() const {
-  if (!bench_.measuring()) return std::nullopt;
-  detail::Measured measured{bench_.results(), {}};
-  if (run_settings != nullptr && run_settings->baseline) {
-    const detail::Baseline now{detail::this_build_key(), detail::baseline_entries(measured.results)};
-    measured.against_baseline = detail::check_against_baseline(
-        *run_settings->baseline, now, run_settings->slower_than_baseline);
-  }
-  return measured;
+BenchOnThisThread::~BenchOnThisThread() {
+  if (!finished_) (void)support_.finish(nullptr, 0);
 }
 
-namespace detail {
+std::optional<detail::Measured> BenchOnThisThread::measured() {
+  finished_ = true;
+  const bool against = run_settings != nullptr && run_settings->baseline;
+  return support_.finish(against ? &*run_settings->baseline : nullptr,
+                         run_settings != nullptr ? run_settings->slower_than_baseline : 0);
+}
 
-// Only a benchmark's entry asks, which the runner calls while a
-// BenchOnThisThread stands.
-Bench& current_bench() { return *current; }
-
-}  // namespace detail
 }  // namespace tov

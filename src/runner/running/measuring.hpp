@@ -5,11 +5,11 @@
 #include <string>
 
 #include "benchmarking/baseline.hpp"
+#include "benchmarking/bench_support.hpp"
 #include "benchmarking/measured_text.hpp"
 #include "runner/results/run_tally.hpp"
 #include "runner/selection/selection.hpp"
 #include "runner/settings/bench_plan.hpp"
-#include "tov/bench.hpp"
 
 namespace tov {
 
@@ -24,7 +24,8 @@ struct MeasuringSettings {
 // For a run's length, the settings each benchmark of it is measured with,
 // as `plan` says: made before its first check starts and read, never
 // changed, by the threads and child processes that measure. Raises a
-// RunnerError when the baseline cannot be read.
+// RunnerError when the baseline cannot be read. A program without a
+// benchmark has nothing to hold against one, nor to save.
 class MeasuringRun {
  public:
   explicit MeasuringRun(const BenchPlan& plan);
@@ -46,18 +47,18 @@ class MeasuringRun {
 // measures `check`, otherwise running each body once.
 class BenchOnThisThread {
  public:
-  explicit BenchOnThisThread(const SelectedCheck& check);
+  BenchOnThisThread(const detail::BenchSupport& support, const SelectedCheck& check);
   ~BenchOnThisThread();
   BenchOnThisThread(const BenchOnThisThread&) = delete;
   BenchOnThisThread& operator=(const BenchOnThisThread&) = delete;
 
-  // What was measured, held against the run's baseline; none when nothing
-  // was measured.
-  std::optional<detail::Measured> measured() const;
+  // Once the entry returned: what was measured, held against the run's
+  // baseline; none when nothing was measured.
+  std::optional<detail::Measured> measured();
 
  private:
-  Bench bench_;
-  Bench* outer_;
+  const detail::BenchSupport& support_;
+  bool finished_ = false;
 };
 
 }  // namespace tov

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "benchmarking/bench_support.hpp"
+
 namespace tov {
 namespace {
 
@@ -90,8 +92,12 @@ std::string wire_record(const CheckRecord& record) {
   for (const auto& each : record.failures) {
     put_failure(wire, each.fate, each.line, each.column, each.file, each.message);
   }
-  wire.push_back(record.measured ? 1 : 0);
-  if (record.measured) put_text(wire, detail::measured_text(*record.measured));
+  // Only a program with a benchmark, and so with the measuring core, has
+  // figures to send.
+  const detail::BenchSupport* support = detail::bench_support();
+  const bool figures = record.measured && support != nullptr;
+  wire.push_back(figures ? 1 : 0);
+  if (figures) put_text(wire, support->measured_text(*record.measured));
   return wire;
 }
 
@@ -111,7 +117,8 @@ std::optional<CheckRecord> read_record(std::string_view wire) {
   if (!measured) return std::nullopt;
   if (*measured == 1) {
     const auto figures = reader.text();
-    if (figures) record.measured = detail::read_measured(*figures);
+    const detail::BenchSupport* support = detail::bench_support();
+    if (figures && support != nullptr) record.measured = support->read_measured(*figures);
     if (!record.measured) return std::nullopt;
   }
   if (!reader.empty()) return std::nullopt;
