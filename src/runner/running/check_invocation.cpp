@@ -110,8 +110,11 @@ CheckRecord record_check(const SelectedCheck& check, const CheckSetting& setting
     return {{EntryEnding::Kind::BuiltOnly, {}}, {}, {}, false};
   }
   FailureRecord& failures = context->record;
+  // A program with a benchmark has the measuring core.
   std::optional<BenchOnThisThread> bench;
-  if (check.descriptor->is_benchmark()) bench.emplace(check);
+  if (const auto* support = detail::bench_support(); support && check.descriptor->is_benchmark()) {
+    bench.emplace(*support, check);
+  }
   EntryEnding ending;
   try {
     const RunningCheck running(check.descriptor->name);
