@@ -839,6 +839,136 @@ template <class E, bool streaming, class Rows, class Blocks>
   }
 }
 
+// The inverse: the four blocks' lines, their lanes transposed back into
+// one pair of columns per vector, then four rounds of interleaving bytes
+// that leave each row's columns in order, a strip to a lane.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void unpack_short_blocks_by_lines(const Rows& row,
+                                                                const Blocks& block) {
+  using Bytes = Vector<std::uint8_t, 64>;
+  using Quads = Vector<std::uint32_t, 16>;
+  Quads pairs[8];
+#pragma GCC unroll 2
+  for (std::size_t q = 0; q < 2; ++q) {
+    Quads strips[4];
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) strips[l] = load<Quads>(block(l) + q * 64);
+    Quads line_pairs[4];
+    transpose_lanes(strips, line_pairs);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) pairs[4 * q + l] = line_pairs[l];
+  }
+  // Logical pair p, columns 2p and 2p + 1 of rows 0 to 7, in lines[p].
+  Bytes lines[8];
+#pragma GCC unroll 8
+  for (std::size_t logical = 0; logical < 8; ++logical) {
+    lines[logical] = std::bit_cast<Bytes>(pairs[2 * (logical % 4) + logical / 4]);
+  }
+  constexpr auto positions = std::make_integer_sequence<int, 64>{};
+#pragma GCC unroll 4
+  for (std::size_t round = 0; round < 4; ++round) {
+    Bytes next[8];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) {
+      next[2 * i] = interleave<false, 16>(lines[i], lines[i + 4], positions);
+      next[2 * i + 1] = interleave<true, 16>(lines[i], lines[i + 4], positions);
+    }
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < 8; ++i) lines[i] = next[i];
+  }
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < 8; ++i) store<streaming>(row(i), lines[i]);
+}
+
+// The inverse of pack_blocks_by_lines: the lanes of each block line
+// transposed back into columns, then the in-lane transpose back to rows.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void unpack_blocks_by_lines(const Rows& row, const Blocks& block) {
+  using V = Vector<E, 64>;
+  V lines[16];
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < 4; ++q) {
+    V strips[4];
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) strips[l] = load<V>(block(l) + q * 64);
+    V columns[4];
+    transpose_lanes(strips, columns);
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < 4; ++r) {
+      lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))] = columns[r];
+    }
+  }
+  transpose_in_lanes<16>(lines);
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < 16; ++i) store<streaming>(row(i), lines[i]);
+}
+
+// Rows of two-byte elements across the two strips a 64-byte line spans, and
+// the two whole blocks they fill, each block line written or read whole.
+// After the in-lane transpose of eight rows, vector j holds column j of
+// each half strip, one to a lane: a block line of the short blocks, two
+// pairs of columns, takes two lanes from each of two such vectors; one of
+// the tall blocks, a pair of columns down 16 rows, a lane from each of
+// four, the two 8-row halves of both columns.
+template <class E, std::size_t h, bool packing, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void move_pair_blocks_by_lines(const Rows& row, const Blocks& block) {
+  using V = Vector<E, 32>;
+  constexpr std::size_t halves = h / 8;
+  constexpr auto positions = std::make_integer_sequence<int, 32>{};
+  V lines[halves][8];
+  if constexpr (packing) {
+#pragma GCC unroll 2
+    for (std::size_t half = 0; half < halves; ++half) {
+      load_lines([&](std::size_t i) { return row(8 * half + i); }, lines[half]);
+      transpose_in_lanes<8>(lines[half]);
+    }
+  }
+#pragma GCC unroll 4
+  for (std::size_t j = 0; j < 8; j += 2) {
+    if constexpr (h == 8) {
+      // Block line j / 2 holds columns j, j + 1, j + 8 and j + 9.
+      E* const at[2] = {block(0) + j * 16, block(1) + j * 16};
+      if constexpr (packing) {
+        store<streaming>(at[0], lanes_picked<0, 4, 1, 5>(lines[0][j], lines[0][j + 1], positions));
+        store<streaming>(at[1], lanes_picked<2, 6, 3, 7>(lines[0][j], lines[0][j + 1], positions));
+      } else {
+        const V first = load<V>(at[0]);
+        const V second = load<V>(at[1]);
+        lines[0][j] = lanes_picked<0, 2, 4, 6>(first, second, positions);
+        lines[0][j + 1] = lanes_picked<1, 3, 5, 7>(first, second, positions);
+      }
+    } else {
+      // Lane t: columns 8 (t % 2) + j and the next of strip t / 2, block
+      // line j + t % 2.
+      const auto line_at = [&](std::size_t t) { return block(t / 2) + (j + t % 2) * 32; };
+      V pieces[4];
+      if constexpr (packing) {
+        const V columns[4] = {lines[0][j], lines[1][j], lines[0][j + 1], lines[1][j + 1]};
+        transpose_lanes(columns, pieces);
+#pragma GCC unroll 4
+        for (std::size_t t = 0; t < 4; ++t) store<streaming>(line_at(t), pieces[t]);
+      } else {
+        V loaded[4];
+#pragma GCC unroll 4
+        for (std::size_t t = 0; t < 4; ++t) loaded[t] = load<V>(line_at(t));
+        transpose_lanes(loaded, pieces);
+        lines[0][j] = pieces[0];
+        lines[1][j] = pieces[1];
+        lines[0][j + 1] = pieces[2];
+        lines[1][j + 1] = pieces[3];
+      }
+    }
+  }
+  if constexpr (!packing) {
+#pragma GCC unroll 2
+    for (std::size_t half = 0; half < halves; ++half) {
+      transpose_in_lanes<8>(lines[half]);
+#pragma GCC unroll 8
+      for (std::size_t i = 0; i < 8; ++i) store<streaming>(row(8 * half + i), lines[half][i]);
+    }
+  }
+}
+
 // Sixteen whole 64-byte lines of 16 four-byte elements, transposed in
 // registers: the 4 x 4 tiles in the lanes, then the lanes. Each line is
 // read or written once and whole, so sixteen lines that share a set of the
@@ -865,77 +995,92 @@ template <class E, bool streaming, class In, class Out>
   }
 }
 
+// Rows `down` to `down + down_rows` of group `group` of a B layout, across
+// strips `span` to `span_end`, as many as one 64-byte line of a row spans.
+template <class E, std::size_t h, std::size_t down_rows, bool packing, bool streaming>
+[[gnu::always_inline]] inline void walk_b_span(const Walk<E>& walk, std::size_t group,
+                                              std::size_t down, std::size_t span,
+                                              std::size_t span_end) {
+  constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  const std::size_t groups = walk.padded_rows / h;
+  const auto block_of = [&](std::size_t strip) {
+    return walk.packed + (strip * groups + group) * 16 * h + down;
+  };
+  const std::size_t rows = left_of(walk.rows, group * h + down, down_rows);
+  E* const start = walk.row_major_at(group * h + down, span * 16);
+  const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
+  if (rows == down_rows && span + together == span_end && span_end * 16 <= walk.columns) {
+    if constexpr (down_rows == 16 && sizeof(E) == 4) {
+      const auto channel = [&](std::size_t j) { return block_of(span) + placement[j] * h; };
+      packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
+              : transpose_sixteen_lines<E, streaming>(channel, row_at);
+    } else if constexpr (sizeof(E) <= 2 && widest_lanes == 4 && down_rows == h) {
+      const auto blocks = [&](std::size_t at) { return block_of(span + at); };
+      if constexpr (sizeof(E) == 2) {
+        move_pair_blocks_by_lines<E, h, packing, streaming>(row_at, blocks);
+      } else if constexpr (h == 8) {
+        packing ? pack_short_blocks_by_lines<E, streaming>(row_at, blocks)
+                : unpack_short_blocks_by_lines<E, streaming>(row_at, blocks);
+      } else {
+        packing ? pack_blocks_by_lines<E, streaming>(row_at, blocks)
+                : unpack_blocks_by_lines<E, streaming>(row_at, blocks);
+      }
+    } else {
+      transpose_whole<E, down_rows, 16 * together, packing, streaming>(
+          row_at, [&](std::size_t j) { return block_of(span + j / 16) + placement[j % 16] * h; });
+    }
+    return;
+  }
+  for (std::size_t strip = span; strip < span_end; ++strip) {
+    E* const first = walk.row_major_at(group * h + down, strip * 16);
+    const std::size_t columns = left_of(walk.columns, strip * 16, 16);
+    const auto channel = [&](std::size_t j) { return block_of(strip) + placement[j] * h; };
+    if (rows == down_rows && columns == 16) {
+      transpose_whole<E, down_rows, 16, packing, streaming>(
+          [&](std::size_t i) { return first + i * walk.leading; }, channel);
+    } else {
+      transpose_cut<E, down_rows, 16, packing>(
+          [&](std::size_t i) { return i < rows ? first + i * walk.leading : nullptr; }, columns,
+          channel);
+    }
+  }
+}
+
 // B layouts: blocks of `h` rows x 16 columns, each column a load channel of
 // h consecutive rows, the blocks down a 16-column strip first.
 // A row-major matrix is walked by at most 8 of its rows at a time across
-// all strips (see tile_lines).
+// all strips (see tile_lines), unless each row's line is read whole.
 template <class E, std::size_t h, bool packing, bool streaming>
 void walk_b_row_major(const Walk<E>& walk) {
-  // One-byte elements go 16 rows at a time: each row's 64 bytes are read
-  // whole, so its line is used up at once however many share its set.
-  // Four-byte elements too, where a vector holds a row's whole line, except
-  // when unpacking into the caches: there sixteen rows written at once
-  // measure slower than eight.
+  // Rows of elements narrower than eight bytes go 16 at a time where a
+  // vector holds a row's whole line: each row's 64 bytes are read whole, so
+  // its line is used up at once however many share its set. One-byte
+  // elements always; the others but when unpacking into the caches, where
+  // sixteen rows written at once measure slower than eight.
   constexpr bool whole_lines =
-      sizeof(E) == 1 || (sizeof(E) == 4 && widest_lanes == 4 && (packing || streaming));
+      sizeof(E) == 1 ||
+      (sizeof(E) < 8 && widest_lanes == 4 && (packing || streaming));
   constexpr std::size_t down_rows = h == 16 && whole_lines ? 16 : 8;
   // The strips one 64-byte line of a row spans, transposed as one.
   constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  // Packing into the caches, a span of strips is walked down enough groups
+  // that each strip is given eight whole lines at a visit, as measured: a
+  // visit of one short group leaves the destination's lines scattered over
+  // every strip, and the writes wait on reading them in.
+  constexpr std::size_t visit_rows = 512 / (16 * sizeof(E));
+  constexpr std::size_t band_groups = packing && !streaming && visit_rows > h ? visit_rows / h : 1;
   const std::size_t groups = walk.padded_rows / h;
   const std::size_t strips = walk.padded_columns / 16;
-  for (std::size_t group = 0; group < groups; ++group) {
-    const auto block_of = [&](std::size_t strip, std::size_t down) {
-      return walk.packed + (strip * groups + group) * 16 * h + down;
-    };
+  for (std::size_t band = 0; band < groups; band += band_groups) {
+    const std::size_t band_end = band + left_of(groups, band, band_groups);
     for (std::size_t near = 0; near < strips; near += near_units) {
       const std::size_t near_end = near + left_of(strips, near, near_units);
       for (std::size_t down = 0; down < h; down += down_rows) {
-        const std::size_t rows = left_of(walk.rows, group * h + down, down_rows);
-        for (std::size_t strip = near; strip < near_end;) {
-          E* const start = walk.row_major_at(group * h + down, strip * 16);
-          const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
-          if (rows == down_rows && strip + together <= near_end &&
-              (strip + together) * 16 <= walk.columns) {
-            if constexpr (down_rows == 16 && sizeof(E) == 4) {
-              const auto channel = [&](std::size_t j) {
-                return block_of(strip, down) + placement[j] * h;
-              };
-              packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
-                      : transpose_sixteen_lines<E, streaming>(channel, row_at);
-              ++strip;
-              continue;
-            }
-            if constexpr (packing && streaming && sizeof(E) == 1 && h == 8 && widest_lanes == 4) {
-              pack_short_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
-                return block_of(strip + at, down);
-              });
-              strip += together;
-              continue;
-            }
-            if constexpr (packing && down_rows == 16 && widest_lanes == 4) {
-              pack_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
-                return block_of(strip + at, down);
-              });
-              strip += together;
-              continue;
-            }
-            transpose_whole<E, down_rows, 16 * together, packing, streaming>(
-                row_at, [&](std::size_t j) {
-                  return block_of(strip + j / 16, down) + placement[j % 16] * h;
-                });
-            strip += together;
-            continue;
+        for (std::size_t span = near; span < near_end; span += together) {
+          const std::size_t span_end = span + left_of(near_end, span, together);
+          for (std::size_t group = band; group < band_end; ++group) {
+            walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span, span_end);
           }
-          const std::size_t columns = left_of(walk.columns, strip * 16, 16);
-          const auto channel = [&](std::size_t j) { return block_of(strip, down) + placement[j] * h; };
-          if (rows == down_rows && columns == 16) {
-            transpose_whole<E, down_rows, 16, packing, streaming>(row_at, channel);
-          } else {
-            transpose_cut<E, down_rows, 16, packing>(
-                [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
-                columns, channel);
-          }
-          ++strip;
         }
       }
     }
