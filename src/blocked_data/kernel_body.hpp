@@ -603,9 +603,7 @@ void walk_a_row_major(const Walk<E>& walk) {
 // unit of the line, and `together` rows by `together` panels are a square
 // of units: transposed in registers, each row's line is read whole and each
 // panel gets a whole line, its `together` rows. Rows are taken a tile at a
-// time across a band of panels, so that the rows read stay in the
-// first-level cache while the panels' lines are written, and the pages in
-// use at once stay within the first-level translation buffer.
+// time across all panels.
 template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
 void walk_panels_row_major(const Walk<E>& walk) {
   constexpr std::size_t width = m * sizeof(E);
@@ -624,51 +622,52 @@ void walk_panels_row_major(const Walk<E>& walk) {
   const std::size_t whole_panels = walk.columns / m / together * together;
   const std::size_t whole_rows = walk.rows / together * together;
   const std::size_t panel_elements = walk.rows * m;
-  // As measured: packing writes fewer panels at once, down more rows;
-  // unpacking writes rows, and reads more panels at once.
-  constexpr std::size_t band_panels = packing ? 8 : 16;
-  constexpr std::size_t tile_rows = packing ? 16 : 8;
-  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
-    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
-    for (std::size_t first = 0; first < whole_rows; first += tile_rows) {
-      const std::size_t last = first + left_of(whole_rows, first, tile_rows);
-      for (std::size_t panel = band; panel < band_end; panel += together) {
-        E* const packed = walk.packed + panel * panel_elements;
-        for (std::size_t row = first; row < last; row += together) {
-          E* const run = walk.row_major_at(row, panel * m);
-          const auto row_line = [&](std::size_t i) { return run + i * walk.leading; };
-          const auto panel_line = [&](std::size_t j) {
-            return packed + j * panel_elements + row * m;
-          };
-          if constexpr (together == 1) {
-            if constexpr (packing) {
-              store<streaming>(panel_line(0),
-                               permuted_line(load<Line>(row_line(0)), std::true_type{}));
-            } else {
-              store<streaming>(row_line(0),
-                               permuted_line(load<Line>(panel_line(0)), std::false_type{}));
-            }
+  // As measured: packing gives each panel eight whole lines at a visit, so
+  // that its writes come in runs rather than a line at a time across every
+  // panel; unpacking writes few rows at once, 16 of one-byte elements and 8
+  // of wider ones. Bands of fewer panels, to keep the pages in use within
+  // the first-level translation buffer, measured slower.
+  constexpr std::size_t tile_rows =
+      packing ? 512 / width : (sizeof(E) == 1 ? std::size_t{16} : std::size_t{8});
+  static_assert(tile_rows % together == 0);
+  for (std::size_t first = 0; first < whole_rows; first += tile_rows) {
+    const std::size_t last = first + left_of(whole_rows, first, tile_rows);
+    for (std::size_t panel = 0; panel < whole_panels; panel += together) {
+      E* const packed = walk.packed + panel * panel_elements;
+      for (std::size_t row = first; row < last; row += together) {
+        E* const run = walk.row_major_at(row, panel * m);
+        const auto row_line = [&](std::size_t i) { return run + i * walk.leading; };
+        const auto panel_line = [&](std::size_t j) {
+          return packed + j * panel_elements + row * m;
+        };
+        if constexpr (together == 1) {
+          if constexpr (packing) {
+            store<streaming>(panel_line(0),
+                             permuted_line(load<Line>(row_line(0)), std::true_type{}));
           } else {
-            Units lines[together];
+            store<streaming>(row_line(0),
+                             permuted_line(load<Line>(panel_line(0)), std::false_type{}));
+          }
+        } else {
+          Units lines[together];
 #pragma GCC unroll 8
-            for (std::size_t i = 0; i < together; ++i) {
-              if constexpr (packing) {
-                const Line line = permuted_line(load<Line>(row_line(i)), std::true_type{});
-                lines[i] = load<Units>(&line);
-              } else {
-                lines[i] = load<Units>(panel_line(i));
-              }
+          for (std::size_t i = 0; i < together; ++i) {
+            if constexpr (packing) {
+              const Line line = permuted_line(load<Line>(row_line(i)), std::true_type{});
+              lines[i] = load<Units>(&line);
+            } else {
+              lines[i] = load<Units>(panel_line(i));
             }
-            // The whole line is one lane of `together` units.
-            transpose_in_lanes<together, 8 / together>(lines);
+          }
+          // The whole line is one lane of `together` units.
+          transpose_in_lanes<together, 8 / together>(lines);
 #pragma GCC unroll 8
-            for (std::size_t j = 0; j < together; ++j) {
-              if constexpr (packing) {
-                store<streaming>(panel_line(j), lines[j]);
-              } else {
-                store<streaming>(row_line(j),
-                                 permuted_line(load<Line>(&lines[j]), std::false_type{}));
-              }
+          for (std::size_t j = 0; j < together; ++j) {
+            if constexpr (packing) {
+              store<streaming>(panel_line(j), lines[j]);
+            } else {
+              store<streaming>(row_line(j),
+                               permuted_line(load<Line>(&lines[j]), std::false_type{}));
             }
           }
         }
@@ -862,7 +861,7 @@ template <class E, bool streaming, class Rows, class Blocks>
   Bytes lines[8];
 #pragma GCC unroll 8
   for (std::size_t logical = 0; logical < 8; ++logical) {
-    lines[logical] = std::bit_cast<Bytes>(pairs[2 * (logical % 4) + logical / 4]);
+    lines[logical] = load<Bytes>(&pairs[2 * (logical % 4) + logical / 4]);
   }
   constexpr auto positions = std::make_integer_sequence<int, 64>{};
 #pragma GCC unroll 4
