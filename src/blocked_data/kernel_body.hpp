@@ -693,36 +693,6 @@ void walk_panels_row_major(const Walk<E>& walk) {
   }
 }
 
-// A column-major matrix is walked by at most 8 of its columns at a time
-// (see tile_lines), down the whole panel.
-template <class E, std::size_t m, bool packing, bool streaming>
-void walk_a_column_major(const Walk<E>& walk) {
-  const std::size_t panels = walk.padded_columns / m;
-  constexpr std::size_t part = m < 8 ? m : 8;
-  for (std::size_t panel = 0; panel < panels; ++panel) {
-    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
-      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
-      for (std::size_t across = 0; across < m; across += part) {
-        E* const packed = walk.packed + panel * walk.rows * m + across;
-        const std::size_t columns = left_of(walk.columns, panel * m + across, part);
-        for (std::size_t first = near; first < near_end; first += 16) {
-          const std::size_t rows = left_of(walk.rows, first, 16);
-          E* const start = walk.column_major_at(first, panel * m + across);
-          if (rows == 16 && columns == part) {
-            transpose_whole<E, part, 16, packing, streaming>(
-                [&](std::size_t i) { return start + i * walk.leading; },
-                [&](std::size_t j) { return packed + (first + j) * m; });
-          } else {
-            transpose_cut<E, part, 16, packing>(
-                [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
-                rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
-          }
-        }
-      }
-    }
-  }
-}
-
 // Lanes picked from two vectors of four: `pick` < 4 from the first, the
 // rest from the second.
 template <int... pick, class V, int... position>
@@ -838,6 +808,26 @@ template <class E, bool streaming, class Rows, class Blocks>
   }
 }
 
+// `rounds` rounds of interleaving the bytes of line i with those of line
+// i + 4, within 16-byte lanes. Each moves the top bit of a byte's place in
+// its lane into its line's number, that number's top bit into the bottom of
+// the place, and the other bits of both up by one.
+template <std::size_t rounds>
+[[gnu::always_inline]] inline void interleave_bytes(Vector<std::uint8_t, 64> (&lines)[8]) {
+  constexpr auto positions = std::make_integer_sequence<int, 64>{};
+#pragma GCC unroll 4
+  for (std::size_t round = 0; round < rounds; ++round) {
+    Vector<std::uint8_t, 64> next[8];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) {
+      next[2 * i] = interleave<false, 16>(lines[i], lines[i + 4], positions);
+      next[2 * i + 1] = interleave<true, 16>(lines[i], lines[i + 4], positions);
+    }
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < 8; ++i) lines[i] = next[i];
+  }
+}
+
 // The inverse: the four blocks' lines, their lanes transposed back into
 // one pair of columns per vector, then four rounds of interleaving bytes
 // that leave each row's columns in order, a strip to a lane.
@@ -863,18 +853,7 @@ template <class E, bool streaming, class Rows, class Blocks>
   for (std::size_t logical = 0; logical < 8; ++logical) {
     lines[logical] = load<Bytes>(&pairs[2 * (logical % 4) + logical / 4]);
   }
-  constexpr auto positions = std::make_integer_sequence<int, 64>{};
-#pragma GCC unroll 4
-  for (std::size_t round = 0; round < 4; ++round) {
-    Bytes next[8];
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < 4; ++i) {
-      next[2 * i] = interleave<false, 16>(lines[i], lines[i + 4], positions);
-      next[2 * i + 1] = interleave<true, 16>(lines[i], lines[i + 4], positions);
-    }
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < 8; ++i) lines[i] = next[i];
-  }
+  interleave_bytes<4>(lines);
 #pragma GCC unroll 8
   for (std::size_t i = 0; i < 8; ++i) store<streaming>(row(i), lines[i]);
 }
@@ -991,6 +970,101 @@ template <class E, bool streaming, class In, class Out>
     transpose_lanes(tiles, columns);
 #pragma GCC unroll 4
     for (std::size_t l = 0; l < 4; ++l) store<streaming>(out(4 * l + j), columns[l]);
+  }
+}
+
+// 64 rows of a column-major A panel of one-byte elements, its 8 or 16
+// columns each read or written as one whole line, against the 8 or 16
+// lines of the panel those rows fill. The rows of a column, 16 to a lane,
+// are transposed in the lanes into the panel's rows, a lane of each line
+// holding rows 16 apart; a transpose of lanes brings the rows each panel
+// line holds together.
+template <std::size_t m, bool packing, bool streaming, class Columns, class Lines>
+[[gnu::always_inline]] inline void move_byte_panel_by_lines(const Columns& column,
+                                                            const Lines& line) {
+  using V = Vector<std::uint8_t, 64>;
+  // Panel line k holds rows 64 / m x k on; the lines that one transpose of
+  // lanes joins are `stride` apart.
+  constexpr std::size_t stride = m / 4;
+  V lines[m];
+  if constexpr (packing) {
+    load_lines(column, lines);
+    if constexpr (m == 16) {
+      transpose_in_lanes<16>(lines);
+    } else {
+      interleave_bytes<3>(lines);
+    }
+  }
+#pragma GCC unroll 4
+  for (std::size_t g = 0; g < stride; ++g) {
+    V quad[4];
+    V moved[4];
+    if constexpr (packing) {
+#pragma GCC unroll 4
+      for (std::size_t i = 0; i < 4; ++i) quad[i] = lines[4 * g + i];
+      transpose_lanes(quad, moved);
+#pragma GCC unroll 4
+      for (std::size_t t = 0; t < 4; ++t) store<streaming>(line(stride * t + g), moved[t]);
+    } else {
+#pragma GCC unroll 4
+      for (std::size_t t = 0; t < 4; ++t) quad[t] = load<V>(line(stride * t + g));
+      transpose_lanes(quad, moved);
+#pragma GCC unroll 4
+      for (std::size_t i = 0; i < 4; ++i) lines[4 * g + i] = moved[i];
+    }
+  }
+  if constexpr (!packing) {
+    if constexpr (m == 16) {
+      transpose_in_lanes<16>(lines);
+    } else {
+      interleave_bytes<4>(lines);
+    }
+#pragma GCC unroll 16
+    for (std::size_t c = 0; c < m; ++c) store<streaming>(column(c), lines[c]);
+  }
+}
+
+// A column-major matrix is walked by at most 8 of its columns at a time
+// (see tile_lines), down the whole panel, unless each column's line is
+// read whole.
+template <class E, std::size_t m, bool packing, bool streaming>
+void walk_a_column_major(const Walk<E>& walk) {
+  const std::size_t panels = walk.padded_columns / m;
+  constexpr std::size_t part = m < 8 ? m : 8;
+  for (std::size_t panel = 0; panel < panels; ++panel) {
+    std::size_t done = 0;
+    if constexpr (sizeof(E) == 1 && widest_lanes == 4) {
+      // Whole panels of bytes go by 64 rows, a line of each column.
+      if ((panel + 1) * m <= walk.columns) {
+        for (; done + 64 <= walk.rows; done += 64) {
+          E* const start = walk.column_major_at(done, panel * m);
+          E* const packed = walk.packed + (panel * walk.rows + done) * m;
+          move_byte_panel_by_lines<m, packing, streaming>(
+              [&](std::size_t c) { return start + c * walk.leading; },
+              [&](std::size_t k) { return packed + k * 64; });
+        }
+      }
+    }
+    for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
+      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
+      for (std::size_t across = 0; across < m; across += part) {
+        E* const packed = walk.packed + panel * walk.rows * m + across;
+        const std::size_t columns = left_of(walk.columns, panel * m + across, part);
+        for (std::size_t first = near; first < near_end; first += 16) {
+          const std::size_t rows = left_of(walk.rows, first, 16);
+          E* const start = walk.column_major_at(first, panel * m + across);
+          if (rows == 16 && columns == part) {
+            transpose_whole<E, part, 16, packing, streaming>(
+                [&](std::size_t i) { return start + i * walk.leading; },
+                [&](std::size_t j) { return packed + (first + j) * m; });
+          } else {
+            transpose_cut<E, part, 16, packing>(
+                [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
+                rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
+          }
+        }
+      }
+    }
   }
 }
 
