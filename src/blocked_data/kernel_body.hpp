@@ -1179,6 +1179,25 @@ void walk_b_column_major(const Walk<E>& walk) {
           runs[i] = walk.column_major_at(
               0, strip * 16 + permuted_column(static_cast<std::uint16_t>(half + i)));
         }
+        if constexpr (sizeof(E) == 1 && h == 8 && widest_lanes == 4) {
+          // Eight groups at a time: a line of each column, eight runs of
+          // eight bytes, against a line of each of eight blocks, an 8 x 8
+          // transpose of the runs.
+          using Units = Vector<std::uint64_t, 8>;
+          for (; group + 8 <= whole_groups; group += 8) {
+            E* const blocks = walk.packed + (strip * groups + group) * 16 * h + half * h;
+            Units lines[8];
+#pragma GCC unroll 8
+            for (std::size_t i = 0; i < 8; ++i) {
+              lines[i] = load<Units>(packing ? runs[i] + group * h : blocks + i * 16 * h);
+            }
+            transpose_in_lanes<8, 1>(lines);
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < 8; ++j) {
+              store<streaming>(packing ? blocks + j * 16 * h : runs[j] + group * h, lines[j]);
+            }
+          }
+        }
         for (; group < whole_groups; ++group) {
           E* const block = walk.packed + (strip * groups + group) * 16 * h + half * h;
 #pragma GCC unroll 8
