@@ -828,6 +828,17 @@ template <std::size_t rounds>
   }
 }
 
+// Line q of each of four blocks of bytes, their lanes transposed: what the
+// packing kernels' last transpose of lanes took apart.
+template <class V, class Blocks>
+[[gnu::always_inline]] inline void block_lines_turned(const Blocks& block, std::size_t q,
+                                                      V (&turned)[4]) {
+  V strips[4];
+#pragma GCC unroll 4
+  for (std::size_t l = 0; l < 4; ++l) strips[l] = load<V>(block(l) + q * 64);
+  transpose_lanes(strips, turned);
+}
+
 // The inverse: the four blocks' lines, their lanes transposed back into
 // one pair of columns per vector, then four rounds of interleaving bytes
 // that leave each row's columns in order, a strip to a lane.
@@ -839,11 +850,8 @@ template <class E, bool streaming, class Rows, class Blocks>
   Quads pairs[8];
 #pragma GCC unroll 2
   for (std::size_t q = 0; q < 2; ++q) {
-    Quads strips[4];
-#pragma GCC unroll 4
-    for (std::size_t l = 0; l < 4; ++l) strips[l] = load<Quads>(block(l) + q * 64);
     Quads line_pairs[4];
-    transpose_lanes(strips, line_pairs);
+    block_lines_turned(block, q, line_pairs);
 #pragma GCC unroll 4
     for (std::size_t l = 0; l < 4; ++l) pairs[4 * q + l] = line_pairs[l];
   }
@@ -866,11 +874,8 @@ template <class E, bool streaming, class Rows, class Blocks>
   V lines[16];
 #pragma GCC unroll 4
   for (std::size_t q = 0; q < 4; ++q) {
-    V strips[4];
-#pragma GCC unroll 4
-    for (std::size_t l = 0; l < 4; ++l) strips[l] = load<V>(block(l) + q * 64);
     V columns[4];
-    transpose_lanes(strips, columns);
+    block_lines_turned(block, q, columns);
 #pragma GCC unroll 4
     for (std::size_t r = 0; r < 4; ++r) {
       lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))] = columns[r];
@@ -1293,7 +1298,22 @@ void walk_c_column_major(const Walk<E>& walk) {
   for (std::size_t panel = 0; panel < panels; ++panel) {
     const std::size_t columns = left_of(walk.columns, panel * 16, 16);
     E* const start_column = walk.column_major_at(0, panel * 16);
-    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
+    std::size_t done = 0;
+    if constexpr (sizeof(E) == 1 && widest_lanes == 4) {
+      // As for the A panels of bytes, the columns taken in permuted order.
+      if (columns == 16) {
+        for (; done + 64 <= walk.rows; done += 64) {
+          E* const packed = walk.packed + (panel * walk.rows + done) * 16;
+          move_byte_panel_by_lines<16, packing, streaming>(
+              [&](std::size_t c) {
+                return start_column +
+                       permuted_column(static_cast<std::uint16_t>(c)) * walk.leading + done;
+              },
+              [&](std::size_t k) { return packed + k * 64; });
+        }
+      }
+    }
+    for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
       const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
       for (std::size_t across = 0; across < 16; across += 8) {
         E* const packed = walk.packed + panel * walk.rows * 16 + across;
