@@ -1080,6 +1080,12 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
                                               std::size_t down, std::size_t span,
                                               std::size_t span_end) {
   constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  // Whole lines of the blocks, but for the two walks past the caches for
+  // which the lane tiles measured faster: unpacking AmpB16x16 of bytes and
+  // packing AmpB8x16 of two-byte elements.
+  constexpr bool by_lines =
+      sizeof(E) <= 2 && widest_lanes == 4 && down_rows == h &&
+      !(streaming && (sizeof(E) == 1 ? h == 16 && !packing : h == 8 && packing));
   const std::size_t groups = walk.padded_rows / h;
   const auto block_of = [&](std::size_t strip) {
     return walk.packed + (strip * groups + group) * 16 * h + down;
@@ -1092,7 +1098,7 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
       const auto channel = [&](std::size_t j) { return block_of(span) + placement[j] * h; };
       packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
               : transpose_sixteen_lines<E, streaming>(channel, row_at);
-    } else if constexpr (sizeof(E) <= 2 && widest_lanes == 4 && down_rows == h) {
+    } else if constexpr (by_lines) {
       const auto blocks = [&](std::size_t at) { return block_of(span + at); };
       if constexpr (sizeof(E) == 2) {
         move_pair_blocks_by_lines<E, h, packing, streaming>(row_at, blocks);
@@ -1122,6 +1128,15 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
           channel);
     }
   }
+}
+
+// The same as a call of its own: sixteen lines of four-byte elements,
+// inlined into the walk, measured far slower past the caches.
+template <class E, std::size_t h, std::size_t down_rows, bool packing, bool streaming>
+[[gnu::noinline]] void walk_b_span_apart(const Walk<E>& walk, std::size_t group,
+                                         std::size_t down, std::size_t span,
+                                         std::size_t span_end) {
+  walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span, span_end);
 }
 
 // B layouts: blocks of `h` rows x 16 columns, each column a load channel of
@@ -1157,7 +1172,13 @@ void walk_b_row_major(const Walk<E>& walk) {
         for (std::size_t span = near; span < near_end; span += together) {
           const std::size_t span_end = span + left_of(near_end, span, together);
           for (std::size_t group = band; group < band_end; ++group) {
-            walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span, span_end);
+            if constexpr (down_rows == 16 && sizeof(E) == 4) {
+              walk_b_span_apart<E, h, down_rows, packing, streaming>(walk, group, down, span,
+                                                                     span_end);
+            } else {
+              walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span,
+                                                               span_end);
+            }
           }
         }
       }
