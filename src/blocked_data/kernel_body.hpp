@@ -603,9 +603,7 @@ void walk_a_row_major(const Walk<E>& walk) {
 // unit of the line, and `together` rows by `together` panels are a square
 // of units: transposed in registers, each row's line is read whole and each
 // panel gets a whole line, its `together` rows. Rows are taken a tile at a
-// time across a band of panels, so that the rows read stay in the
-// first-level cache while the panels' lines are written, and the pages in
-// use at once stay within the first-level translation buffer.
+// time across all panels.
 template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
 void walk_panels_row_major(const Walk<E>& walk) {
   constexpr std::size_t width = m * sizeof(E);
@@ -624,51 +622,52 @@ void walk_panels_row_major(const Walk<E>& walk) {
   const std::size_t whole_panels = walk.columns / m / together * together;
   const std::size_t whole_rows = walk.rows / together * together;
   const std::size_t panel_elements = walk.rows * m;
-  // As measured: packing writes fewer panels at once, down more rows;
-  // unpacking writes rows, and reads more panels at once.
-  constexpr std::size_t band_panels = packing ? 8 : 16;
-  constexpr std::size_t tile_rows = packing ? 16 : 8;
-  for (std::size_t band = 0; band < whole_panels; band += band_panels) {
-    const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
-    for (std::size_t first = 0; first < whole_rows; first += tile_rows) {
-      const std::size_t last = first + left_of(whole_rows, first, tile_rows);
-      for (std::size_t panel = band; panel < band_end; panel += together) {
-        E* const packed = walk.packed + panel * panel_elements;
-        for (std::size_t row = first; row < last; row += together) {
-          E* const run = walk.row_major_at(row, panel * m);
-          const auto row_line = [&](std::size_t i) { return run + i * walk.leading; };
-          const auto panel_line = [&](std::size_t j) {
-            return packed + j * panel_elements + row * m;
-          };
-          if constexpr (together == 1) {
-            if constexpr (packing) {
-              store<streaming>(panel_line(0),
-                               permuted_line(load<Line>(row_line(0)), std::true_type{}));
-            } else {
-              store<streaming>(row_line(0),
-                               permuted_line(load<Line>(panel_line(0)), std::false_type{}));
-            }
+  // As measured: packing gives each panel eight whole lines at a visit, so
+  // that its writes come in runs rather than a line at a time across every
+  // panel; unpacking writes few rows at once, 16 of one-byte elements and 8
+  // of wider ones. Bands of fewer panels, to keep the pages in use within
+  // the first-level translation buffer, measured slower.
+  constexpr std::size_t tile_rows =
+      packing ? 512 / width : (sizeof(E) == 1 ? std::size_t{16} : std::size_t{8});
+  static_assert(tile_rows % together == 0);
+  for (std::size_t first = 0; first < whole_rows; first += tile_rows) {
+    const std::size_t last = first + left_of(whole_rows, first, tile_rows);
+    for (std::size_t panel = 0; panel < whole_panels; panel += together) {
+      E* const packed = walk.packed + panel * panel_elements;
+      for (std::size_t row = first; row < last; row += together) {
+        E* const run = walk.row_major_at(row, panel * m);
+        const auto row_line = [&](std::size_t i) { return run + i * walk.leading; };
+        const auto panel_line = [&](std::size_t j) {
+          return packed + j * panel_elements + row * m;
+        };
+        if constexpr (together == 1) {
+          if constexpr (packing) {
+            store<streaming>(panel_line(0),
+                             permuted_line(load<Line>(row_line(0)), std::true_type{}));
           } else {
-            Units lines[together];
+            store<streaming>(row_line(0),
+                             permuted_line(load<Line>(panel_line(0)), std::false_type{}));
+          }
+        } else {
+          Units lines[together];
 #pragma GCC unroll 8
-            for (std::size_t i = 0; i < together; ++i) {
-              if constexpr (packing) {
-                const Line line = permuted_line(load<Line>(row_line(i)), std::true_type{});
-                lines[i] = load<Units>(&line);
-              } else {
-                lines[i] = load<Units>(panel_line(i));
-              }
+          for (std::size_t i = 0; i < together; ++i) {
+            if constexpr (packing) {
+              const Line line = permuted_line(load<Line>(row_line(i)), std::true_type{});
+              lines[i] = load<Units>(&line);
+            } else {
+              lines[i] = load<Units>(panel_line(i));
             }
-            // The whole line is one lane of `together` units.
-            transpose_in_lanes<together, 8 / together>(lines);
+          }
+          // The whole line is one lane of `together` units.
+          transpose_in_lanes<together, 8 / together>(lines);
 #pragma GCC unroll 8
-            for (std::size_t j = 0; j < together; ++j) {
-              if constexpr (packing) {
-                store<streaming>(panel_line(j), lines[j]);
-              } else {
-                store<streaming>(row_line(j),
-                                 permuted_line(load<Line>(&lines[j]), std::false_type{}));
-              }
+          for (std::size_t j = 0; j < together; ++j) {
+            if constexpr (packing) {
+              store<streaming>(panel_line(j), lines[j]);
+            } else {
+              store<streaming>(row_line(j),
+                               permuted_line(load<Line>(&lines[j]), std::false_type{}));
             }
           }
         }
@@ -691,36 +690,6 @@ void walk_panels_row_major(const Walk<E>& walk) {
   }
   for (std::size_t row = 0; row < walk.rows; ++row) {
     for (std::size_t panel = whole_panels; panel < panels; ++panel) one_row(row, panel);
-  }
-}
-
-// A column-major matrix is walked by at most 8 of its columns at a time
-// (see tile_lines), down the whole panel.
-template <class E, std::size_t m, bool packing, bool streaming>
-void walk_a_column_major(const Walk<E>& walk) {
-  const std::size_t panels = walk.padded_columns / m;
-  constexpr std::size_t part = m < 8 ? m : 8;
-  for (std::size_t panel = 0; panel < panels; ++panel) {
-    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
-      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
-      for (std::size_t across = 0; across < m; across += part) {
-        E* const packed = walk.packed + panel * walk.rows * m + across;
-        const std::size_t columns = left_of(walk.columns, panel * m + across, part);
-        for (std::size_t first = near; first < near_end; first += 16) {
-          const std::size_t rows = left_of(walk.rows, first, 16);
-          E* const start = walk.column_major_at(first, panel * m + across);
-          if (rows == 16 && columns == part) {
-            transpose_whole<E, part, 16, packing, streaming>(
-                [&](std::size_t i) { return start + i * walk.leading; },
-                [&](std::size_t j) { return packed + (first + j) * m; });
-          } else {
-            transpose_cut<E, part, 16, packing>(
-                [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
-                rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
-          }
-        }
-      }
-    }
   }
 }
 
@@ -839,6 +808,150 @@ template <class E, bool streaming, class Rows, class Blocks>
   }
 }
 
+// `rounds` rounds of interleaving the bytes of line i with those of line
+// i + 4, within 16-byte lanes. Each moves the top bit of a byte's place in
+// its lane into its line's number, that number's top bit into the bottom of
+// the place, and the other bits of both up by one.
+template <std::size_t rounds>
+[[gnu::always_inline]] inline void interleave_bytes(Vector<std::uint8_t, 64> (&lines)[8]) {
+  constexpr auto positions = std::make_integer_sequence<int, 64>{};
+#pragma GCC unroll 4
+  for (std::size_t round = 0; round < rounds; ++round) {
+    Vector<std::uint8_t, 64> next[8];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < 4; ++i) {
+      next[2 * i] = interleave<false, 16>(lines[i], lines[i + 4], positions);
+      next[2 * i + 1] = interleave<true, 16>(lines[i], lines[i + 4], positions);
+    }
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < 8; ++i) lines[i] = next[i];
+  }
+}
+
+// Line q of each of four blocks of bytes, their lanes transposed: what the
+// packing kernels' last transpose of lanes took apart.
+template <class V, class Blocks>
+[[gnu::always_inline]] inline void block_lines_turned(const Blocks& block, std::size_t q,
+                                                      V (&turned)[4]) {
+  V strips[4];
+#pragma GCC unroll 4
+  for (std::size_t l = 0; l < 4; ++l) strips[l] = load<V>(block(l) + q * 64);
+  transpose_lanes(strips, turned);
+}
+
+// The inverse: the four blocks' lines, their lanes transposed back into
+// one pair of columns per vector, then four rounds of interleaving bytes
+// that leave each row's columns in order, a strip to a lane.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void unpack_short_blocks_by_lines(const Rows& row,
+                                                                const Blocks& block) {
+  using Bytes = Vector<std::uint8_t, 64>;
+  using Quads = Vector<std::uint32_t, 16>;
+  Quads pairs[8];
+#pragma GCC unroll 2
+  for (std::size_t q = 0; q < 2; ++q) {
+    Quads line_pairs[4];
+    block_lines_turned(block, q, line_pairs);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < 4; ++l) pairs[4 * q + l] = line_pairs[l];
+  }
+  // Logical pair p, columns 2p and 2p + 1 of rows 0 to 7, in lines[p].
+  Bytes lines[8];
+#pragma GCC unroll 8
+  for (std::size_t logical = 0; logical < 8; ++logical) {
+    lines[logical] = load<Bytes>(&pairs[2 * (logical % 4) + logical / 4]);
+  }
+  interleave_bytes<4>(lines);
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < 8; ++i) store<streaming>(row(i), lines[i]);
+}
+
+// The inverse of pack_blocks_by_lines: the lanes of each block line
+// transposed back into columns, then the in-lane transpose back to rows.
+template <class E, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void unpack_blocks_by_lines(const Rows& row, const Blocks& block) {
+  using V = Vector<E, 64>;
+  V lines[16];
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < 4; ++q) {
+    V columns[4];
+    block_lines_turned(block, q, columns);
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < 4; ++r) {
+      lines[permuted_column(static_cast<std::uint16_t>(4 * q + r))] = columns[r];
+    }
+  }
+  transpose_in_lanes<16>(lines);
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < 16; ++i) store<streaming>(row(i), lines[i]);
+}
+
+// Rows of two-byte elements across the two strips a 64-byte line spans, and
+// the two whole blocks they fill, each block line written or read whole.
+// After the in-lane transpose of eight rows, vector j holds column j of
+// each half strip, one to a lane: a block line of the short blocks, two
+// pairs of columns, takes two lanes from each of two such vectors; one of
+// the tall blocks, a pair of columns down 16 rows, a lane from each of
+// four, the two 8-row halves of both columns.
+template <class E, std::size_t h, bool packing, bool streaming, class Rows, class Blocks>
+[[gnu::always_inline]] inline void move_pair_blocks_by_lines(const Rows& row, const Blocks& block) {
+  using V = Vector<E, 32>;
+  constexpr std::size_t halves = h / 8;
+  constexpr auto positions = std::make_integer_sequence<int, 32>{};
+  V lines[halves][8];
+  if constexpr (packing) {
+#pragma GCC unroll 2
+    for (std::size_t half = 0; half < halves; ++half) {
+      load_lines([&](std::size_t i) { return row(8 * half + i); }, lines[half]);
+      transpose_in_lanes<8>(lines[half]);
+    }
+  }
+#pragma GCC unroll 4
+  for (std::size_t j = 0; j < 8; j += 2) {
+    if constexpr (h == 8) {
+      // Block line j / 2 holds columns j, j + 1, j + 8 and j + 9.
+      E* const at[2] = {block(0) + j * 16, block(1) + j * 16};
+      if constexpr (packing) {
+        store<streaming>(at[0], lanes_picked<0, 4, 1, 5>(lines[0][j], lines[0][j + 1], positions));
+        store<streaming>(at[1], lanes_picked<2, 6, 3, 7>(lines[0][j], lines[0][j + 1], positions));
+      } else {
+        const V first = load<V>(at[0]);
+        const V second = load<V>(at[1]);
+        lines[0][j] = lanes_picked<0, 2, 4, 6>(first, second, positions);
+        lines[0][j + 1] = lanes_picked<1, 3, 5, 7>(first, second, positions);
+      }
+    } else {
+      // Lane t: columns 8 (t % 2) + j and the next of strip t / 2, block
+      // line j + t % 2.
+      const auto line_at = [&](std::size_t t) { return block(t / 2) + (j + t % 2) * 32; };
+      V pieces[4];
+      if constexpr (packing) {
+        const V columns[4] = {lines[0][j], lines[1][j], lines[0][j + 1], lines[1][j + 1]};
+        transpose_lanes(columns, pieces);
+#pragma GCC unroll 4
+        for (std::size_t t = 0; t < 4; ++t) store<streaming>(line_at(t), pieces[t]);
+      } else {
+        V loaded[4];
+#pragma GCC unroll 4
+        for (std::size_t t = 0; t < 4; ++t) loaded[t] = load<V>(line_at(t));
+        transpose_lanes(loaded, pieces);
+        lines[0][j] = pieces[0];
+        lines[1][j] = pieces[1];
+        lines[0][j + 1] = pieces[2];
+        lines[1][j + 1] = pieces[3];
+      }
+    }
+  }
+  if constexpr (!packing) {
+#pragma GCC unroll 2
+    for (std::size_t half = 0; half < halves; ++half) {
+      transpose_in_lanes<8>(lines[half]);
+#pragma GCC unroll 8
+      for (std::size_t i = 0; i < 8; ++i) store<streaming>(row(8 * half + i), lines[half][i]);
+    }
+  }
+}
+
 // Sixteen whole 64-byte lines of 16 four-byte elements, transposed in
 // registers: the 4 x 4 tiles in the lanes, then the lanes. Each line is
 // read or written once and whole, so sixteen lines that share a set of the
@@ -865,77 +978,208 @@ template <class E, bool streaming, class In, class Out>
   }
 }
 
+// 64 rows of a column-major A panel of one-byte elements, its 8 or 16
+// columns each read or written as one whole line, against the 8 or 16
+// lines of the panel those rows fill. The rows of a column, 16 to a lane,
+// are transposed in the lanes into the panel's rows, a lane of each line
+// holding rows 16 apart; a transpose of lanes brings the rows each panel
+// line holds together.
+template <std::size_t m, bool packing, bool streaming, class Columns, class Lines>
+[[gnu::always_inline]] inline void move_byte_panel_by_lines(const Columns& column,
+                                                            const Lines& line) {
+  using V = Vector<std::uint8_t, 64>;
+  // Panel line k holds rows 64 / m x k on; the lines that one transpose of
+  // lanes joins are `stride` apart.
+  constexpr std::size_t stride = m / 4;
+  V lines[m];
+  if constexpr (packing) {
+    load_lines(column, lines);
+    if constexpr (m == 16) {
+      transpose_in_lanes<16>(lines);
+    } else {
+      interleave_bytes<3>(lines);
+    }
+  }
+#pragma GCC unroll 4
+  for (std::size_t g = 0; g < stride; ++g) {
+    V quad[4];
+    V moved[4];
+    if constexpr (packing) {
+#pragma GCC unroll 4
+      for (std::size_t i = 0; i < 4; ++i) quad[i] = lines[4 * g + i];
+      transpose_lanes(quad, moved);
+#pragma GCC unroll 4
+      for (std::size_t t = 0; t < 4; ++t) store<streaming>(line(stride * t + g), moved[t]);
+    } else {
+#pragma GCC unroll 4
+      for (std::size_t t = 0; t < 4; ++t) quad[t] = load<V>(line(stride * t + g));
+      transpose_lanes(quad, moved);
+#pragma GCC unroll 4
+      for (std::size_t i = 0; i < 4; ++i) lines[4 * g + i] = moved[i];
+    }
+  }
+  if constexpr (!packing) {
+    if constexpr (m == 16) {
+      transpose_in_lanes<16>(lines);
+    } else {
+      interleave_bytes<4>(lines);
+    }
+#pragma GCC unroll 16
+    for (std::size_t c = 0; c < m; ++c) store<streaming>(column(c), lines[c]);
+  }
+}
+
+// A column-major matrix is walked by at most 8 of its columns at a time
+// (see tile_lines), down the whole panel, unless each column's line is
+// read whole.
+template <class E, std::size_t m, bool packing, bool streaming>
+void walk_a_column_major(const Walk<E>& walk) {
+  const std::size_t panels = walk.padded_columns / m;
+  constexpr std::size_t part = m < 8 ? m : 8;
+  for (std::size_t panel = 0; panel < panels; ++panel) {
+    std::size_t done = 0;
+    if constexpr (sizeof(E) == 1 && widest_lanes == 4) {
+      // Whole panels of bytes go by 64 rows, a line of each column.
+      if ((panel + 1) * m <= walk.columns) {
+        for (; done + 64 <= walk.rows; done += 64) {
+          E* const start = walk.column_major_at(done, panel * m);
+          E* const packed = walk.packed + (panel * walk.rows + done) * m;
+          move_byte_panel_by_lines<m, packing, streaming>(
+              [&](std::size_t c) { return start + c * walk.leading; },
+              [&](std::size_t k) { return packed + k * 64; });
+        }
+      }
+    }
+    for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
+      const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
+      for (std::size_t across = 0; across < m; across += part) {
+        E* const packed = walk.packed + panel * walk.rows * m + across;
+        const std::size_t columns = left_of(walk.columns, panel * m + across, part);
+        for (std::size_t first = near; first < near_end; first += 16) {
+          const std::size_t rows = left_of(walk.rows, first, 16);
+          E* const start = walk.column_major_at(first, panel * m + across);
+          if (rows == 16 && columns == part) {
+            transpose_whole<E, part, 16, packing, streaming>(
+                [&](std::size_t i) { return start + i * walk.leading; },
+                [&](std::size_t j) { return packed + (first + j) * m; });
+          } else {
+            transpose_cut<E, part, 16, packing>(
+                [&](std::size_t i) { return i < columns ? start + i * walk.leading : nullptr; },
+                rows, [&](std::size_t j) { return j < rows ? packed + (first + j) * m : nullptr; });
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rows `down` to `down + down_rows` of group `group` of a B layout, across
+// strips `span` to `span_end`, as many as one 64-byte line of a row spans.
+template <class E, std::size_t h, std::size_t down_rows, bool packing, bool streaming>
+[[gnu::always_inline]] inline void walk_b_span(const Walk<E>& walk, std::size_t group,
+                                              std::size_t down, std::size_t span,
+                                              std::size_t span_end) {
+  constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  // Whole lines of the blocks, but for the two walks past the caches for
+  // which the lane tiles measured faster: unpacking AmpB16x16 of bytes and
+  // packing AmpB8x16 of two-byte elements.
+  constexpr bool by_lines =
+      sizeof(E) <= 2 && widest_lanes == 4 && down_rows == h &&
+      !(streaming && (sizeof(E) == 1 ? h == 16 && !packing : h == 8 && packing));
+  const std::size_t groups = walk.padded_rows / h;
+  const auto block_of = [&](std::size_t strip) {
+    return walk.packed + (strip * groups + group) * 16 * h + down;
+  };
+  const std::size_t rows = left_of(walk.rows, group * h + down, down_rows);
+  E* const start = walk.row_major_at(group * h + down, span * 16);
+  const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
+  if (rows == down_rows && span + together == span_end && span_end * 16 <= walk.columns) {
+    if constexpr (down_rows == 16 && sizeof(E) == 4) {
+      const auto channel = [&](std::size_t j) { return block_of(span) + placement[j] * h; };
+      packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
+              : transpose_sixteen_lines<E, streaming>(channel, row_at);
+    } else if constexpr (by_lines) {
+      const auto blocks = [&](std::size_t at) { return block_of(span + at); };
+      if constexpr (sizeof(E) == 2) {
+        move_pair_blocks_by_lines<E, h, packing, streaming>(row_at, blocks);
+      } else if constexpr (h == 8) {
+        packing ? pack_short_blocks_by_lines<E, streaming>(row_at, blocks)
+                : unpack_short_blocks_by_lines<E, streaming>(row_at, blocks);
+      } else {
+        packing ? pack_blocks_by_lines<E, streaming>(row_at, blocks)
+                : unpack_blocks_by_lines<E, streaming>(row_at, blocks);
+      }
+    } else {
+      transpose_whole<E, down_rows, 16 * together, packing, streaming>(
+          row_at, [&](std::size_t j) { return block_of(span + j / 16) + placement[j % 16] * h; });
+    }
+    return;
+  }
+  for (std::size_t strip = span; strip < span_end; ++strip) {
+    E* const first = walk.row_major_at(group * h + down, strip * 16);
+    const std::size_t columns = left_of(walk.columns, strip * 16, 16);
+    const auto channel = [&](std::size_t j) { return block_of(strip) + placement[j] * h; };
+    if (rows == down_rows && columns == 16) {
+      transpose_whole<E, down_rows, 16, packing, streaming>(
+          [&](std::size_t i) { return first + i * walk.leading; }, channel);
+    } else {
+      transpose_cut<E, down_rows, 16, packing>(
+          [&](std::size_t i) { return i < rows ? first + i * walk.leading : nullptr; }, columns,
+          channel);
+    }
+  }
+}
+
+// The same as a call of its own: sixteen lines of four-byte elements,
+// inlined into the walk, measured far slower past the caches.
+template <class E, std::size_t h, std::size_t down_rows, bool packing, bool streaming>
+[[gnu::noinline]] void walk_b_span_apart(const Walk<E>& walk, std::size_t group,
+                                         std::size_t down, std::size_t span,
+                                         std::size_t span_end) {
+  walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span, span_end);
+}
+
 // B layouts: blocks of `h` rows x 16 columns, each column a load channel of
 // h consecutive rows, the blocks down a 16-column strip first.
 // A row-major matrix is walked by at most 8 of its rows at a time across
-// all strips (see tile_lines).
+// all strips (see tile_lines), unless each row's line is read whole.
 template <class E, std::size_t h, bool packing, bool streaming>
 void walk_b_row_major(const Walk<E>& walk) {
-  // One-byte elements go 16 rows at a time: each row's 64 bytes are read
-  // whole, so its line is used up at once however many share its set.
-  // Four-byte elements too, where a vector holds a row's whole line, except
-  // when unpacking into the caches: there sixteen rows written at once
-  // measure slower than eight.
+  // Rows of elements narrower than eight bytes go 16 at a time where a
+  // vector holds a row's whole line: each row's 64 bytes are read whole, so
+  // its line is used up at once however many share its set. One-byte
+  // elements always; the others but when unpacking into the caches, where
+  // sixteen rows written at once measure slower than eight.
   constexpr bool whole_lines =
-      sizeof(E) == 1 || (sizeof(E) == 4 && widest_lanes == 4 && (packing || streaming));
+      sizeof(E) == 1 ||
+      (sizeof(E) < 8 && widest_lanes == 4 && (packing || streaming));
   constexpr std::size_t down_rows = h == 16 && whole_lines ? 16 : 8;
   // The strips one 64-byte line of a row spans, transposed as one.
   constexpr std::size_t together = 16 * sizeof(E) < 64 ? 64 / (16 * sizeof(E)) : 1;
+  // Packing into the caches, a span of strips is walked down enough groups
+  // that each strip is given eight whole lines at a visit, as measured: a
+  // visit of one short group leaves the destination's lines scattered over
+  // every strip, and the writes wait on reading them in.
+  constexpr std::size_t visit_rows = 512 / (16 * sizeof(E));
+  constexpr std::size_t band_groups = packing && !streaming && visit_rows > h ? visit_rows / h : 1;
   const std::size_t groups = walk.padded_rows / h;
   const std::size_t strips = walk.padded_columns / 16;
-  for (std::size_t group = 0; group < groups; ++group) {
-    const auto block_of = [&](std::size_t strip, std::size_t down) {
-      return walk.packed + (strip * groups + group) * 16 * h + down;
-    };
+  for (std::size_t band = 0; band < groups; band += band_groups) {
+    const std::size_t band_end = band + left_of(groups, band, band_groups);
     for (std::size_t near = 0; near < strips; near += near_units) {
       const std::size_t near_end = near + left_of(strips, near, near_units);
       for (std::size_t down = 0; down < h; down += down_rows) {
-        const std::size_t rows = left_of(walk.rows, group * h + down, down_rows);
-        for (std::size_t strip = near; strip < near_end;) {
-          E* const start = walk.row_major_at(group * h + down, strip * 16);
-          const auto row_at = [&](std::size_t i) { return start + i * walk.leading; };
-          if (rows == down_rows && strip + together <= near_end &&
-              (strip + together) * 16 <= walk.columns) {
+        for (std::size_t span = near; span < near_end; span += together) {
+          const std::size_t span_end = span + left_of(near_end, span, together);
+          for (std::size_t group = band; group < band_end; ++group) {
             if constexpr (down_rows == 16 && sizeof(E) == 4) {
-              const auto channel = [&](std::size_t j) {
-                return block_of(strip, down) + placement[j] * h;
-              };
-              packing ? transpose_sixteen_lines<E, streaming>(row_at, channel)
-                      : transpose_sixteen_lines<E, streaming>(channel, row_at);
-              ++strip;
-              continue;
+              walk_b_span_apart<E, h, down_rows, packing, streaming>(walk, group, down, span,
+                                                                     span_end);
+            } else {
+              walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span,
+                                                               span_end);
             }
-            if constexpr (packing && streaming && sizeof(E) == 1 && h == 8 && widest_lanes == 4) {
-              pack_short_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
-                return block_of(strip + at, down);
-              });
-              strip += together;
-              continue;
-            }
-            if constexpr (packing && down_rows == 16 && widest_lanes == 4) {
-              pack_blocks_by_lines<E, streaming>(row_at, [&](std::size_t at) {
-                return block_of(strip + at, down);
-              });
-              strip += together;
-              continue;
-            }
-            transpose_whole<E, down_rows, 16 * together, packing, streaming>(
-                row_at, [&](std::size_t j) {
-                  return block_of(strip + j / 16, down) + placement[j % 16] * h;
-                });
-            strip += together;
-            continue;
           }
-          const std::size_t columns = left_of(walk.columns, strip * 16, 16);
-          const auto channel = [&](std::size_t j) { return block_of(strip, down) + placement[j] * h; };
-          if (rows == down_rows && columns == 16) {
-            transpose_whole<E, down_rows, 16, packing, streaming>(row_at, channel);
-          } else {
-            transpose_cut<E, down_rows, 16, packing>(
-                [&](std::size_t i) { return i < rows ? start + i * walk.leading : nullptr; },
-                columns, channel);
-          }
-          ++strip;
         }
       }
     }
@@ -960,6 +1204,25 @@ void walk_b_column_major(const Walk<E>& walk) {
         for (std::size_t i = 0; i < 8; ++i) {
           runs[i] = walk.column_major_at(
               0, strip * 16 + permuted_column(static_cast<std::uint16_t>(half + i)));
+        }
+        if constexpr (sizeof(E) == 1 && h == 8 && widest_lanes == 4) {
+          // Eight groups at a time: a line of each column, eight runs of
+          // eight bytes, against a line of each of eight blocks, an 8 x 8
+          // transpose of the runs.
+          using Units = Vector<std::uint64_t, 8>;
+          for (; group + 8 <= whole_groups; group += 8) {
+            E* const blocks = walk.packed + (strip * groups + group) * 16 * h + half * h;
+            Units lines[8];
+#pragma GCC unroll 8
+            for (std::size_t i = 0; i < 8; ++i) {
+              lines[i] = load<Units>(packing ? runs[i] + group * h : blocks + i * 16 * h);
+            }
+            transpose_in_lanes<8, 1>(lines);
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j < 8; ++j) {
+              store<streaming>(packing ? blocks + j * 16 * h : runs[j] + group * h, lines[j]);
+            }
+          }
         }
         for (; group < whole_groups; ++group) {
           E* const block = walk.packed + (strip * groups + group) * 16 * h + half * h;
@@ -1056,7 +1319,22 @@ void walk_c_column_major(const Walk<E>& walk) {
   for (std::size_t panel = 0; panel < panels; ++panel) {
     const std::size_t columns = left_of(walk.columns, panel * 16, 16);
     E* const start_column = walk.column_major_at(0, panel * 16);
-    for (std::size_t near = 0; near < walk.rows; near += near_units * 16) {
+    std::size_t done = 0;
+    if constexpr (sizeof(E) == 1 && widest_lanes == 4) {
+      // As for the A panels of bytes, the columns taken in permuted order.
+      if (columns == 16) {
+        for (; done + 64 <= walk.rows; done += 64) {
+          E* const packed = walk.packed + (panel * walk.rows + done) * 16;
+          move_byte_panel_by_lines<16, packing, streaming>(
+              [&](std::size_t c) {
+                return start_column +
+                       permuted_column(static_cast<std::uint16_t>(c)) * walk.leading + done;
+              },
+              [&](std::size_t k) { return packed + k * 64; });
+        }
+      }
+    }
+    for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
       const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
       for (std::size_t across = 0; across < 16; across += 8) {
         E* const packed = walk.packed + panel * walk.rows * 16 + across;
