@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -94,6 +96,22 @@ TEST(GemmBench, MeasuresPackingAgainstACopyAndPathsPaired) {
                       "out; finished in <time>s");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
+}
+
+// A program without a benchmark links none of the measuring core, whose
+// needs of the C++ library every start would otherwise bind: the self-check
+// holds none of the core's text, the program of benchmarks does.
+TEST(GemmBench, OnlyAProgramWithBenchmarksLinksTheMeasuringCore) {
+  const std::string core_text = "unknown processor";  // the baseline's machine, unread
+  const auto holds = [&](const std::string& program) {
+    std::ifstream file(program, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << program;
+    return bytes.find(core_text) != std::string::npos;
+  };
+  EXPECT_TRUE(holds(gemm_bench));
+  EXPECT_FALSE(holds(self_check));
 }
 
 }  // namespace
