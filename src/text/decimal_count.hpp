@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,11 @@ namespace tov {
 // from empty string", "invalid digit found in string" or "number too large to
 // fit in target type".
 Expected<std::size_t, std::string> parse_count(std::string_view text);
+
+// A count and at most `decimals` decimals after a point ("2", "0.25"), as a
+// count of its smallest unit (2.5 with three decimals is 2500); none when the
+// text is not one, or its whole part passes `largest_whole`.
+std::optional<std::size_t> parse_fixed_point(std::string_view text, std::size_t decimals,
+                                             std::size_t largest_whole);
 
 }  // namespace tov

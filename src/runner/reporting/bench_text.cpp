@@ -88,17 +88,21 @@ std::string verdict_text(BenchVerdict verdict) {
   return "inconclusive";
 }
 
+const detail::BaselineCheck* baseline_check_of(const detail::Measured& measured,
+                                               const BenchResult& result) {
+  for (const detail::BaselineCheck& check : measured.against_baseline) {
+    if (check.name == result.name || check.name.rfind(result.name + "/", 0) == 0) return &check;
+  }
+  return nullptr;
+}
+
 std::string measured_line(const detail::Measured& measured) {
   std::string line;
   for (std::size_t at = 0; at < measured.results.size(); ++at) {
     if (at != 0) line += "; ";
     line += result_text(measured.results[at]);
-    for (const detail::BaselineCheck& check : measured.against_baseline) {
-      if (check.name == measured.results[at].name ||
-          check.name.rfind(measured.results[at].name + "/", 0) == 0) {
-        line += ", " + baseline_text(check);
-        break;
-      }
+    if (const auto* check = baseline_check_of(measured, measured.results[at])) {
+      line += ", " + baseline_text(*check);
     }
   }
   if (measured.results.empty()) line = "nothing measured";

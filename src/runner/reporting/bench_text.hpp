@@ -23,6 +23,12 @@ struct BenchFigure {
 using BenchFigures = std::vector<BenchFigure>;
 BenchFigures bench_figures(const BenchResult& result, const detail::BaselineCheck* against);
 
+// The standing of `result`, one of `measured`'s, against the baseline: its
+// own, or for a comparison its first variant's ("NAME/VARIANT"); none when
+// the run held it against none.
+const detail::BaselineCheck* baseline_check_of(const detail::Measured& measured,
+                                               const BenchResult& result);
+
 // A figure as JSON and XML both take it: "925.444", "1.78901e+10".
 std::string figure_number(double value);
 

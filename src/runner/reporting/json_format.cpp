@@ -25,10 +25,7 @@ std::string bench_event(const CompletedCheck& completed, bool report_time) {
   line += ",\"results\":[";
   for (std::size_t at = 0; at < measured.results.size(); ++at) {
     const BenchResult& result = measured.results[at];
-    const detail::BaselineCheck* against = nullptr;
-    for (const detail::BaselineCheck& check : measured.against_baseline) {
-      if (check.name == result.name) against = &check;
-    }
+    const detail::BaselineCheck* against = baseline_check_of(measured, result);
     line += at == 0 ? "{" : ",{";
     bool first_figure = true;
     for (const BenchFigure& figure : bench_figures(result, against)) {

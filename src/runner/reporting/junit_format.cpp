@@ -20,10 +20,7 @@ std::string bench_properties(const CompletedCheck& completed) {
   const detail::Measured& measured = *completed.measured;
   for (std::size_t at = 0; at < measured.results.size(); ++at) {
     const BenchResult& result = measured.results[at];
-    const detail::BaselineCheck* against = nullptr;
-    for (const detail::BaselineCheck& check : measured.against_baseline) {
-      if (check.name == result.name) against = &check;
-    }
+    const detail::BaselineCheck* against = baseline_check_of(measured, result);
     const std::string prefix = measured.results.size() > 1 ? std::to_string(at + 1) + "." : "";
     for (const BenchFigure& figure : bench_figures(result, against)) {
       properties += "        <property" + attribute("name", prefix + figure.name) +

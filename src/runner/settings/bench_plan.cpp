@@ -6,37 +6,15 @@
 namespace tov {
 namespace {
 
-// "2", "0.25": a whole part and at most `decimals` decimals, as a count of
-// the smallest unit; none for anything else or 0.
-std::optional<std::size_t> decimal(const std::string& text, std::size_t decimals) {
-  const std::size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-  if (whole.empty() || fraction.size() > decimals ||
-      (point != std::string::npos && fraction.empty())) {
-    return std::nullopt;
-  }
-  const auto units = parse_count(whole);
-  if (!units || *units > 1'000'000'000) return std::nullopt;
-  fraction.resize(decimals, '0');
-  const auto parts = decimals == 0 ? Expected<std::size_t, std::string>(0) : parse_count(fraction);
-  if (!parts) return std::nullopt;
-  std::size_t scale = 1;
-  for (std::size_t at = 0; at < decimals; ++at) scale *= 10;
-  const std::size_t value = *units * scale + *parts;
-  if (value == 0) return std::nullopt;
-  return value;
-}
-
 std::optional<std::chrono::nanoseconds> parse_budget(const std::string& text) {
-  const auto thousandths = decimal(text, 3);
-  if (!thousandths) return std::nullopt;
+  const auto thousandths = parse_fixed_point(text, 3, 1'000'000'000);
+  if (!thousandths || *thousandths == 0) return std::nullopt;
   return std::chrono::milliseconds(static_cast<long long>(*thousandths));
 }
 
 std::optional<double> parse_threshold(const std::string& text) {
-  const auto hundredths = decimal(text, 2);
-  if (!hundredths || *hundredths > 100 * 100) return std::nullopt;
+  const auto hundredths = parse_fixed_point(text, 2, 100);
+  if (!hundredths || *hundredths == 0 || *hundredths > 100 * 100) return std::nullopt;
   return static_cast<double>(*hundredths) / (100.0 * 100.0);
 }
 

@@ -33,18 +33,9 @@ std::optional<bool> parse_isolation(const std::string& text) {
 
 // Seconds, with up to three decimals: "2", "0.5"; 0 is no limit.
 std::optional<std::optional<std::chrono::nanoseconds>> parse_time_limit(const std::string& text) {
-  const std::size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-  if (whole.empty() || fraction.size() > 3 || (point != std::string::npos && fraction.empty())) {
-    return std::nullopt;
-  }
-  const auto seconds = parse_count(whole);
-  if (!seconds || *seconds > 1'000'000'000) return std::nullopt;
-  fraction.resize(3, '0');
-  const auto thousandths = parse_count(fraction);
+  const auto thousandths = parse_fixed_point(text, 3, 1'000'000'000);
   if (!thousandths) return std::nullopt;
-  const auto limit = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000 + *thousandths));
+  const auto limit = std::chrono::milliseconds(static_cast<long long>(*thousandths));
   if (limit.count() == 0) return std::optional<std::chrono::nanoseconds>();
   return std::optional<std::chrono::nanoseconds>(limit);
 }
