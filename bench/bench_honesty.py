@@ -17,22 +17,26 @@ and the extra rows chosen that make 2 % and 1 %.
 Each of N rounds (default 30) runs, each in a process of its own: the
 kernel measured with the default budget; comparisons of the 2 % slowdown at
 the default threshold, the 1 % one at 0.5 % and A/A, an empty body and k
-copies of one body; and, in the first 10 rounds, Google Benchmark with 10
-repetitions. Goals: each slowdown called slower in at least 29 of 30; A/A
+copies of one body; the kernel as a registered benchmark on the runner,
+held against its own baseline, saved once before the quiet rounds; and, in
+the first 10 rounds, Google Benchmark with 10 repetitions. Goals: each slowdown called slower in at least 29 of 30; A/A
 called faster or slower at most once in 30 and the same at least 29 times;
 A/A bias (the mean of the A/A ratios less 1) within 0.2 %; the core's own
 overhead at most 0.1 s per benchmark; each comparison at most 0.25 s of
 measuring; an empty body at most 1 ns and never below 0; k copies on a line
-whose intercept is at most 1 ns; the spread of the median over 10 runs at
+whose intercept is at most 1 ns; unchanged code failed against its baseline
+(a confirmed slowdown beyond the default 5 %) in at most 1 run of 30; the spread of the median over 10 runs at
 most half of Google Benchmark's, in no more total time; and at least 90 %
 of the 30 runs' intervals holding the median of all 30."""
 
 import argparse
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 TARGETS = (0.02, 0.01)
@@ -84,16 +88,29 @@ def gbench_median(binary, core):
     raise RuntimeError("Google Benchmark reported no median")
 
 
-def condition(name, build, args, figures):
+def against_baseline(suite, core, baseline):
+    """The kernel's run on the runner held against `baseline`: whether it
+    failed, and the verdict its line gives."""
+    result = subprocess.run(["taskset", "-c", str(core), suite, "--bench"], capture_output=True,
+                            text=True, env={**os.environ, "TOV_BENCH_BASELINE": baseline})
+    if result.returncode not in (0, 101):
+        sys.exit(f"{suite} --bench failed:\n{result.stdout}{result.stderr}")
+    verdict = re.search(r"baseline \S+ \[[^\]]*\], ([a-z ]+)|baseline (not comparable)", result.stdout)
+    return result.returncode == 101, (verdict.group(1) or verdict.group(2)) if verdict else "none"
+
+
+def condition(name, build, args, figures, baseline):
     driver = os.path.join(build, "bench", "bench_honesty_driver")
     gbench = os.path.join(build, "bench", "panel_pack_gbench")
     print(f"{name}:")
     (rows_2, actual_2), (rows_1, actual_1) = calibrate(driver, args.core)
     print(f"  injected slowdowns: {rows_2} extra rows make {100 * actual_2:.2f} %, "
           f"{rows_1} make {100 * actual_1:.2f} % (timed apart from the core)")
-    measures, comparisons, gbench_runs = [], [], []
+    measures, comparisons, gbench_runs, baselined = [], [], [], []
     pinned = ["taskset", "-c", str(args.core), driver]
+    suite = os.path.join(build, "bench", "bench_honesty_suite")
     for index in range(args.runs):
+        baselined.append(against_baseline(suite, args.core, baseline))
         start = time.monotonic()
         measure = run_json(pinned + ["measure"])[0]
         measure["process_s"] = time.monotonic() - start
@@ -142,6 +159,12 @@ def condition(name, build, args, figures):
     figures.goal(f"{name} k copies", f"{statistics.median(slopes):.3f} ns a copy, intercept "
                  f"{worst:+.3f} ns at worst", abs(worst) <= 1)
 
+    failed = sum(1 for fails, _ in baselined if fails)
+    verdicts = {v: sum(1 for _, each in baselined if each == v) for _, v in baselined}
+    figures.goal(f"{name} unchanged code against its baseline",
+                 f"{failed}/{runs} failed; verdicts "
+                 + ", ".join(f"{v} {n}" for v, n in sorted(verdicts.items())),
+                 failed <= max(1, runs // 30))
     ours = [m["median_ns"] for m in measures[:len(gbench_runs)]]
     ours_time = sum(m["process_s"] for m in measures[:len(gbench_runs)])
     theirs = [g[0] for g in gbench_runs]
@@ -176,13 +199,18 @@ def main():
     parser.add_argument("--no-load", action="store_true")
     args = parser.parse_args()
     figures = Figures()
-    condition("quiet", args.build, args, figures)
+    # One baseline, saved quiet, for both conditions: the harder case of a
+    # later run on a busier machine.
+    baseline = tempfile.NamedTemporaryFile(suffix=".json")
+    subprocess.run(["taskset", "-c", str(args.core), os.path.join(args.build, "bench", "bench_honesty_suite"), "--bench"],
+                   check=True, capture_output=True, env={**os.environ, "TOV_BENCH_SAVE": baseline.name})
+    condition("quiet", args.build, args, figures, baseline.name)
     if not args.no_load:
         driver = os.path.join(args.build, "bench", "bench_honesty_driver")
         loads = [subprocess.Popen(["taskset", "-c", core, driver, "load"])
                  for core in args.load_cores.split(",")]
         try:
-            condition("beside copies", args.build, args, figures)
+            condition("beside copies", args.build, args, figures, baseline.name)
         finally:
             for load in loads:
                 load.kill()
