@@ -38,10 +38,10 @@ foreach(name IN LISTS all_checks)
     " [==[-DEXECUTABLE=${EXECUTABLE}]==] [==[-DCHECK=${name}]==]"
     " [==[-DEXPECTED_TO_FAIL=${expected_to_fail}]==] -P [==[${run_check_script}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${TIMEOUT}"
-    # A check that skipped itself at run time is the run's one ignored check
-    # (a check ignored by its decoration is never run: it is disabled). The
-    # property is a list, so "." stands for each ";".
-    " SKIP_REGULAR_EXPRESSION [==[test result: ok\\. 0 passed. 0 failed. 1 ignored. ]==]")
+    # The run script says when the check skipped itself at run time in
+    # every run (a check ignored by its decoration is never run: it is
+    # disabled).
+    " SKIP_REGULAR_EXPRESSION [==[-- tov: the check skipped itself in every run]==]")
   if(LABELS)
     string(APPEND script " LABELS [==[${LABELS}]==]")
   endif()

@@ -21,7 +21,7 @@ using Environment = std::map<std::string, std::string>;
 
 const std::string repeat_fixture = TOV_REPEAT_FIXTURE;
 const std::string repeat_source = "tests/fixture/repeat_fixture.cpp";
-constexpr int repeat_checks = 13;
+constexpr int repeat_checks = 15;
 
 // Checks in the runner's process, and each in a child process of its own.
 const std::vector<std::pair<std::string, Environment>> both_modes{
@@ -496,6 +496,45 @@ TEST_F(Stop, AShardStopsAndRepeatsItsOwnChecks) {
            {"TOV_TEST_FAIL_FAST", "1"}});
   EXPECT_EQ(normalised(repeated.out), first_shard + first_shard);
   EXPECT_EQ(repeated.exit_status, 0);
+}
+
+// Under CTest, a check is skipped only when it skipped itself in every
+// repetition: skipped in one and failed in the next, it fails.
+TEST_F(Repeat, CTestShowsACheckSkippedOnlyWhenEveryRepetitionSkipped) {
+  const std::string tests = (directory_ / "tests").string();
+  std::filesystem::create_directory(tests);
+  const char* const path = std::getenv("PATH");
+  const Environment plain{{"PATH", path != nullptr ? path : "/usr/bin:/bin"}};
+  const ChildResult discovered = run_child(
+      TOV_CMAKE_COMMAND,
+      {.arguments = {"-D", "EXECUTABLE=" + repeat_fixture, "-D", "OUTPUT=" + tests + "/checks.cmake",
+                     "-D", "TIMEOUT=60", "-D", "EXPECTED_TO_FAIL=", "-P", TOV_DISCOVERY_SCRIPT},
+       .environment = plain});
+  ASSERT_EQ(discovered.exit_status, 0) << discovered.err;
+  std::ofstream(tests + "/CTestTestfile.cmake") << "include(\"" << tests << "/checks.cmake\")\n";
+  const struct {
+    const char* repeat;
+    const char* first_skip_then_failure;
+  } cases[] = {{nullptr, "skipped"}, {"2", "failed"}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.repeat != nullptr ? each.repeat : "once");
+    const std::filesystem::path runs = directory_ / "runs";
+    std::filesystem::remove_all(runs);
+    std::filesystem::create_directory(runs);
+    Environment environment = with(plain, {{"REPEAT_DIR", runs.string()}});
+    if (each.repeat != nullptr) environment["TOV_TEST_REPEAT"] = each.repeat;
+    const ChildResult ctest = run_child(
+        TOV_CTEST_COMMAND,
+        {.arguments = {"--test-dir", tests, "-R",
+                       "^(flaky::passes|skipping::(every_run|on_its_first_run_then_fails))$"},
+         .environment = environment,
+         .kill_after = 120s});
+    EXPECT_EQ(ctest_verdict(ctest.out, "flaky::passes"), "passed") << ctest.out;
+    EXPECT_EQ(ctest_verdict(ctest.out, "skipping::every_run"), "skipped") << ctest.out;
+    EXPECT_EQ(ctest_verdict(ctest.out, "skipping::on_its_first_run_then_fails"),
+              each.first_skip_then_failure)
+        << ctest.out;
+  }
 }
 
 }  // namespace
