@@ -12,7 +12,8 @@ Slowdowns are injected by packing a share more rows of a second matrix. How
 much slower that makes the kernel is not its share of rows (the extra rows
 come from another cache), so it is timed first, apart from the measuring
 core (the kernel with and without, in turns, the ratio of plain medians),
-and the extra rows chosen that make 2 % and 1 %.
+and the extra rows chosen that make 2 % and 1 % (scaled up when the probe's
+noise leaves them short by more than a tenth).
 
 Each of N rounds (default 30) runs, each in a process of its own: the
 kernel measured with the default budget; comparisons of the 2 % slowdown at
@@ -41,6 +42,7 @@ import time
 
 TARGETS = (0.02, 0.01)
 PROBE_ROWS = 10
+CALIBRATION_TRIES = 3
 
 
 def run_json(command):
@@ -66,6 +68,13 @@ def calibrate(driver, core):
     for target in TARGETS:
         rows = max(1, round(PROBE_ROWS * target / probe)) if probe > 0 else PROBE_ROWS
         actual = run_json(pinned + [str(rows)])[0]["ratio"] - 1
+        # The probe's own noise can leave a slowdown short of its target:
+        # scaled up until it is at least nine tenths of it, a few times.
+        for _ in range(CALIBRATION_TRIES):
+            if actual >= 0.9 * target or actual <= 0:
+                break
+            rows = max(rows + 1, round(rows * target / actual))
+            actual = run_json(pinned + [str(rows)])[0]["ratio"] - 1
         chosen.append((rows, actual))
     return chosen
 
