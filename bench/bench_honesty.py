@@ -20,7 +20,9 @@ kernel measured with the default budget; comparisons of the 2 % slowdown at
 the default threshold, the 1 % one at 0.5 % and A/A, an empty body and k
 copies of one body; the kernel as a registered benchmark on the runner,
 held against its own baseline, saved once before the quiet rounds; and, in
-the first 10 rounds, Google Benchmark with 10 repetitions. Goals: each slowdown called slower in at least 29 of 30; A/A
+the first 10 rounds, Google Benchmark with 10 repetitions. Before the rounds, the kernel is measured N times in a row,
+to show what the intervals hold when the machine has little time to drift
+between runs; the goal is held on the rounds'. Goals: each slowdown called slower in at least 29 of 30; A/A
 called faster or slower at most once in 30 and the same at least 29 times;
 A/A bias (the mean of the A/A ratios less 1) within 0.2 %; the core's own
 overhead at most 0.1 s per benchmark; each comparison at most 0.25 s of
@@ -108,6 +110,14 @@ def against_baseline(suite, core, baseline):
     return result.returncode == 101, (verdict.group(1) or verdict.group(2)) if verdict else "none"
 
 
+def intervals_holding(measures):
+    """How many intervals hold the median of every run's median, that
+    median, and how many runs were stable."""
+    everyone = statistics.median(m["median_ns"] for m in measures)
+    held = sum(1 for m in measures if m["low_ns"] <= everyone <= m["high_ns"])
+    return held, everyone, sum(1 for m in measures if m["stable"])
+
+
 def condition(name, build, args, figures, baseline):
     driver = os.path.join(build, "bench", "bench_honesty_driver")
     gbench = os.path.join(build, "bench", "panel_pack_gbench")
@@ -118,6 +128,12 @@ def condition(name, build, args, figures, baseline):
     measures, comparisons, gbench_runs, baselined = [], [], [], []
     pinned = ["taskset", "-c", str(args.core), driver]
     suite = os.path.join(build, "bench", "bench_honesty_suite")
+    # The same runs one right after the other, apart from the goal: what a
+    # run's interval holds when the machine has little time to drift.
+    in_a_row = [run_json(pinned + ["measure"])[0] for _ in range(args.runs)]
+    held, _, _ = intervals_holding(in_a_row)
+    print(f"  intervals of {args.runs} runs in a row: {held}/{args.runs} hold the median of all "
+          "(apart from the goal)")
     for index in range(args.runs):
         baselined.append(against_baseline(suite, args.core, baseline))
         start = time.monotonic()
@@ -184,9 +200,7 @@ def condition(name, build, args, figures, baseline):
                  f"{100 * spread(theirs):.2f} % in {theirs_time:.1f} s (median "
                  f"{statistics.median(theirs) / 1e3:.1f} us)",
                  spread(ours) <= spread(theirs) / 2 and ours_time <= theirs_time)
-    everyone = statistics.median(m["median_ns"] for m in measures)
-    held = sum(1 for m in measures if m["low_ns"] <= everyone <= m["high_ns"])
-    stable = sum(1 for m in measures if m["stable"])
+    held, everyone, stable = intervals_holding(measures)
     widths = [(m["high_ns"] - m["low_ns"]) / 2 / m["median_ns"] for m in measures]
     figures.goal(f"{name} interval honesty", f"{held}/{len(measures)} intervals hold the median of "
                  f"all ({everyone / 1e3:.1f} us); {stable} stable; half-width median "
