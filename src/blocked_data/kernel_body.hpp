@@ -1426,12 +1426,11 @@ void walk_c_column_major(const Walk<E>& walk) {
 }
 
 // Row-major A and C layouts. When the destination fits the caches, panel
-// rows narrower than a line go by squares of units; past the caches, and
-// for packing four-byte elements, the walks by tiles of rows measured
-// faster.
+// rows narrower than a line go by squares of units; past the caches the
+// walks by tiles of rows measured faster.
 template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
 void walk_row_major_panels(const Walk<E>& walk) {
-  constexpr bool squares = m * sizeof(E) < 64 && (!packing || sizeof(E) < 4);
+  constexpr bool squares = m * sizeof(E) < 64;
   if (squares && !walk.past_caches) {
     walk_panels_row_major<E, m, permuted, packing, streaming>(walk);
   } else if constexpr (permuted) {
