@@ -379,7 +379,7 @@ constexpr std::size_t left_of(std::size_t end, std::size_t start, std::size_t mo
 // As each tile of a panel or of a few is reached, the lines it will read
 // `fetch_rows` rows further down are asked for into the second-level cache,
 // which measured up to twice as fast. A whole tile's lines across its band
-// asked for at once measured little faster than none, and into the
+// asked for at once measured a fifth slower than so, and into the
 // first-level cache they evict the lines in use, which their stride sends
 // to the same sets.
 inline constexpr std::size_t fetch_rows = 32;
