@@ -353,6 +353,8 @@ struct Walk {
   // that the lines they read stay in the first-level cache, between panels,
   // though their stride sends them all to one set.
   std::size_t tile_rows;
+  // The destination lies past the caches, and the source too.
+  bool past_caches;
 
   E* row_major_at(std::size_t row, std::size_t column) const {
     return matrix + row * leading + column;
@@ -370,6 +372,42 @@ inline constexpr std::size_t near_units = 8;
 
 constexpr std::size_t left_of(std::size_t end, std::size_t start, std::size_t most) {
   return start >= end ? 0 : (end - start < most ? end - start : most);
+}
+
+// Past the caches, each row a walk goes down lies in a page of its own, 4 to
+// 16 KiB from the next, where the processor's own prefetchers do not follow.
+// As each tile of a panel or of a few is reached, the lines it will read
+// `fetch_rows` rows further down are asked for into the second-level cache,
+// which measured up to twice as fast. A whole tile's lines across its band
+// asked for at once measured a fifth slower than so, and into the
+// first-level cache they evict the lines in use, which their stride sends
+// to the same sets.
+inline constexpr std::size_t fetch_rows = 32;
+
+[[gnu::always_inline]] inline void fetch_lines(const void* from, std::size_t bytes) {
+  for (std::size_t offset = 0; offset < bytes; offset += 64) {
+    __builtin_prefetch(static_cast<const char*>(from) + offset, 0, 2);
+  }
+}
+
+// What a walk of panels `m` wide reads for rows `first` to `first + rows`
+// of panels `panel` to `panel + count`, `fetch_rows` rows on: the rows'
+// runs when packing, the panels' runs when unpacking.
+template <class E, std::size_t m, bool packing>
+[[gnu::always_inline]] inline void fetch_panels_ahead(const Walk<E>& walk, std::size_t panel,
+                                                     std::size_t count, std::size_t first,
+                                                     std::size_t rows) {
+  const std::size_t ahead = first + fetch_rows;
+  if (!walk.past_caches || ahead + rows > walk.rows) return;
+  if constexpr (packing) {
+    for (std::size_t row = ahead; row < ahead + rows; ++row) {
+      fetch_lines(walk.row_major_at(row, panel * m), count * m * sizeof(E));
+    }
+  } else {
+    for (std::size_t part = panel; part < panel + count; ++part) {
+      fetch_lines(walk.packed + (part * walk.rows + ahead) * m, rows * m * sizeof(E));
+    }
+  }
 }
 
 // A matrix of `a` lines, each contributing `valid` elements from its start,
@@ -505,9 +543,13 @@ void walk_a_row_major(const Walk<E>& walk) {
   constexpr std::size_t band_panels = 16;
   for (std::size_t band = 0; band < whole_panels; band += band_panels) {
     const std::size_t band_end = band + left_of(whole_panels, band, band_panels);
-    for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
-      const std::size_t rows = left_of(walk.rows, first, walk.tile_rows);
+    // Panel rows narrower than a line go by tiles of eight rows, so that
+    // each panel is written by whole lines, past the caches too.
+    const std::size_t tile = together > 1 ? tile_rows_most : walk.tile_rows;
+    for (std::size_t first = 0; first < walk.rows; first += tile) {
+      const std::size_t rows = left_of(walk.rows, first, tile);
       for (std::size_t panel = band; panel < band_end; panel += together) {
+        fetch_panels_ahead<E, m, packing>(walk, panel, together, first, rows);
         E* const matrix_run = walk.row_major_at(first, panel * m);
         E* const packed_line = walk.packed + panel * panel_elements + first * m;
         if (sizeof(V) == 8 && rows == tile_rows_most) {
@@ -1139,6 +1181,21 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
   walk_b_span<E, h, down_rows, packing, streaming>(walk, group, down, span, span_end);
 }
 
+// Unpacking a B layout of blocks 8 rows tall, the blocks of group `group`
+// `fetch_rows` rows on, across strips `span` to `span_end` (see
+// fetch_rows). Packing, and unpacking blocks 16 rows tall, measured slower
+// so.
+template <class E, std::size_t h>
+[[gnu::always_inline]] inline void fetch_blocks_ahead(const Walk<E>& walk, std::size_t group,
+                                                     std::size_t span, std::size_t span_end) {
+  const std::size_t ahead = group * h + fetch_rows;
+  if (!walk.past_caches || ahead + h > walk.rows) return;
+  const std::size_t groups = walk.padded_rows / h;
+  for (std::size_t strip = span; strip < span_end; ++strip) {
+    fetch_lines(walk.packed + (strip * groups + ahead / h) * 16 * h, 16 * h * sizeof(E));
+  }
+}
+
 // B layouts: blocks of `h` rows x 16 columns, each column a load channel of
 // h consecutive rows, the blocks down a 16-column strip first.
 // A row-major matrix is walked by at most 8 of its rows at a time across
@@ -1172,6 +1229,7 @@ void walk_b_row_major(const Walk<E>& walk) {
         for (std::size_t span = near; span < near_end; span += together) {
           const std::size_t span_end = span + left_of(near_end, span, together);
           for (std::size_t group = band; group < band_end; ++group) {
+            if constexpr (!packing && h == 8) fetch_blocks_ahead<E, h>(walk, group, span, span_end);
             if constexpr (down_rows == 16 && sizeof(E) == 4) {
               walk_b_span_apart<E, h, down_rows, packing, streaming>(walk, group, down, span,
                                                                      span_end);
@@ -1276,6 +1334,7 @@ void walk_c_row_major(const Walk<E>& walk) {
     for (std::size_t first = 0; first < walk.rows; first += walk.tile_rows) {
       const std::size_t last = first + left_of(walk.rows, first, walk.tile_rows);
       for (std::size_t panel = band; panel < band_end; panel += together) {
+        fetch_panels_ahead<E, 16, packing>(walk, panel, together, first, last - first);
         E* const packed = walk.packed + panel * panel_elements;
         for (std::size_t row = first; row < last; ++row) {
           E* const run = walk.row_major_at(row, panel * 16);
@@ -1367,13 +1426,12 @@ void walk_c_column_major(const Walk<E>& walk) {
 }
 
 // Row-major A and C layouts. When the destination fits the caches, panel
-// rows narrower than a line go by squares of units; past the caches, and
-// for packing four-byte elements, the walks by tiles of rows measured
-// faster.
+// rows narrower than a line go by squares of units; past the caches the
+// walks by tiles of rows measured faster.
 template <class E, std::size_t m, bool permuted, bool packing, bool streaming>
-void walk_row_major_panels(const Walk<E>& walk, bool past_caches) {
-  constexpr bool squares = m * sizeof(E) < 64 && (!packing || sizeof(E) < 4);
-  if (squares && !past_caches) {
+void walk_row_major_panels(const Walk<E>& walk) {
+  constexpr bool squares = m * sizeof(E) < 64;
+  if (squares && !walk.past_caches) {
     walk_panels_row_major<E, m, permuted, packing, streaming>(walk);
   } else if constexpr (permuted) {
     walk_c_row_major<E, packing, streaming>(walk);
@@ -1388,10 +1446,10 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
   const LayoutFacts& facts = job.facts;
   if (facts.matrix == Operand::A) {
     if (facts.micro == 8) {
-      row_major ? walk_row_major_panels<E, 8, false, packing, streaming>(walk, job.streaming)
+      row_major ? walk_row_major_panels<E, 8, false, packing, streaming>(walk)
                 : walk_a_column_major<E, 8, packing, streaming>(walk);
     } else {
-      row_major ? walk_row_major_panels<E, 16, false, packing, streaming>(walk, job.streaming)
+      row_major ? walk_row_major_panels<E, 16, false, packing, streaming>(walk)
                 : walk_a_column_major<E, 16, packing, streaming>(walk);
     }
   } else if (facts.matrix == Operand::B) {
@@ -1403,23 +1461,9 @@ void walk_layout(const PackJob& job, const Walk<E>& walk) {
                 : walk_b_column_major<E, 16, packing, streaming>(walk);
     }
   } else {
-    row_major ? walk_row_major_panels<E, 16, true, packing, streaming>(walk, job.streaming)
+    row_major ? walk_row_major_panels<E, 16, true, packing, streaming>(walk)
               : walk_c_column_major<E, packing, streaming>(walk);
   }
-}
-
-// Stores past the caches pay off only where each store fills a whole
-// 64-byte line or the walk fills whole blocks at once, as measured: the A
-// layouts whose panel rows are a line or more, every B layout, and the C
-// layouts but for packing elements narrower than four bytes.
-template <class E, bool packing>
-bool streams(const LayoutFacts& facts) {
-  switch (facts.matrix) {
-    case Operand::A: return facts.micro * sizeof(E) >= 64;
-    case Operand::B: return true;
-    case Operand::C: return !packing || 16 * sizeof(E) >= 64;
-  }
-  return false;
 }
 
 template <class E, bool packing>
@@ -1430,7 +1474,9 @@ void run_typed(const PackJob& job) {
   const std::size_t columns = job.matrix.columns;
   const std::size_t block_rows = job.facts.panels() ? 1 : job.facts.block_rows;
   const std::size_t block_columns = job.facts.block_columns;
-  const bool streaming = job.streaming && streams<E, packing>(job.facts);
+  // Past the caches every walk stores whole 64-byte lines at a visit, and
+  // stores that bypass them measured faster for every layout.
+  const bool streaming = job.streaming;
   const Walk<E> walk{matrix,
                      packed,
                      rows,
@@ -1438,7 +1484,8 @@ void run_typed(const PackJob& job) {
                      job.matrix.leading_dimension,
                      (rows + block_rows - 1) / block_rows * block_rows,
                      (columns + block_columns - 1) / block_columns * block_columns,
-                     streaming ? std::size_t{4} : std::size_t{8}};
+                     streaming ? std::size_t{4} : std::size_t{8},
+                     job.streaming};
   if (streaming) {
     walk_layout<E, packing, true>(job, walk);
     _mm_sfence();
