@@ -19,17 +19,21 @@ namespace detail {
 
 class Clock;
 class CounterSource;
+struct Baseline;
 
 // How the runner measures: an environment's budget wins over the
 // benchmark's own; the clock and counter source are the machine's unless
-// given (tests give stand-ins).
+// given (tests give stand-ins); the run's baseline, if it has one, and the
+// slowdown against it that fails.
 struct MeasuringOptions {
   std::optional<std::chrono::nanoseconds> budget;
   Clock* clock = nullptr;
   CounterSource* counters = nullptr;
+  const Baseline* baseline = nullptr;
+  double slower_than_baseline = 0.05;
 };
 
-// What one benchmark asked for.
+// What one benchmark asked for, and how the run measures it.
 struct BenchRequest {
   std::chrono::nanoseconds budget{std::chrono::seconds(1)};
   std::uint64_t bytes = 0;
@@ -37,6 +41,8 @@ struct BenchRequest {
   bool cold_caches = false;
   Clock* clock = nullptr;
   CounterSource* counters = nullptr;
+  const Baseline* baseline = nullptr;
+  double slower_than_baseline = 0.05;
 };
 
 BenchResult measure_run(std::string name, Batch batch, const BenchRequest& request);

@@ -169,4 +169,10 @@ std::vector<BaselineCheck> check_against_baseline(const Baseline& saved, const B
   return checks;
 }
 
+std::vector<BaselineCheck> check_against_results(const Baseline& saved,
+                                                 const std::vector<BenchResult>& results,
+                                                 double threshold) {
+  return check_against_baseline(saved, {this_build_key(), baseline_entries(results)}, threshold);
+}
+
 }  // namespace tov::detail

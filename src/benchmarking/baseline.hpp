@@ -59,4 +59,9 @@ struct BaselineCheck {
 std::vector<BaselineCheck> check_against_baseline(const Baseline& saved, const Baseline& now,
                                                   double threshold = 0.05);
 
+// The same for results of this build.
+std::vector<BaselineCheck> check_against_results(const Baseline& saved,
+                                                 const std::vector<BenchResult>& results,
+                                                 double threshold);
+
 }  // namespace tov::detail

@@ -1,5 +1,6 @@
 #include "tov/bench.hpp"
 
+#include "benchmarking/baseline.hpp"
 #include "benchmarking/clock.hpp"
 #include "benchmarking/copy_reference.hpp"
 #include "benchmarking/counters.hpp"
@@ -79,9 +80,27 @@ std::optional<BenchThroughput> throughput_of(const BenchRequest& request, double
   return throughput;
 }
 
-}  // namespace
+// A result that looks slower than its baseline beyond the threshold is
+// measured once more, and the second measurement's figures stand: a burst
+// of load elsewhere on the machine seldom lasts through both, a slowdown of
+// the code does. Both count as measuring.
+template <class Measure>
+BenchResult confirmed(const BenchRequest& request, Measure measure) {
+  BenchResult result = measure();
+  if (request.baseline == nullptr) return result;
+  const std::vector<BaselineCheck> checks =
+      check_against_results(*request.baseline, {result}, request.slower_than_baseline);
+  if (std::none_of(checks.begin(), checks.end(),
+                   [](const BaselineCheck& check) { return check.failed; })) {
+    return result;
+  }
+  BenchResult again = measure();
+  again.measuring_seconds += result.measuring_seconds;
+  again.overhead_seconds += result.overhead_seconds;
+  return again;
+}
 
-BenchResult measure_run(std::string name, Batch batch, const BenchRequest& request) {
+BenchResult measure_run_once(const std::string& name, Batch batch, const BenchRequest& request) {
   Instruments instruments(request);
   std::optional<CacheSweep> sweep;
   MeasureSettings settings;
@@ -93,7 +112,7 @@ BenchResult measure_run(std::string name, Batch batch, const BenchRequest& reque
   const Measurement measured =
       measure(batch, instruments.clock(), instruments.calibration(), settings);
   BenchResult result;
-  result.name = std::move(name);
+  result.name = name;
   result.median_ns = measured.estimate.median;
   result.interval_ns = measured.estimate.interval;
   result.iterations_per_sample = measured.plan.iterations;
@@ -107,9 +126,10 @@ BenchResult measure_run(std::string name, Batch batch, const BenchRequest& reque
   return result;
 }
 
-BenchResult measure_comparison(std::string name, std::string first, Batch first_batch,
-                               std::string second, Batch second_batch, double threshold,
-                               const BenchRequest& request) {
+BenchResult measure_comparison_once(const std::string& name, const std::string& first,
+                                    Batch first_batch, const std::string& second,
+                                    Batch second_batch, double threshold,
+                                    const BenchRequest& request) {
   Instruments instruments(request);
   PairedSettings self_settings;
   self_settings.budget = std::min<std::chrono::nanoseconds>(request.budget / 4,
@@ -124,8 +144,8 @@ BenchResult measure_comparison(std::string name, std::string first, Batch first_
                                                   instruments.calibration(), settings);
 
   BenchComparison comparison;
-  comparison.first = variant_of(std::move(first), paired.first);
-  comparison.second = variant_of(std::move(second), paired.second);
+  comparison.first = variant_of(first, paired.first);
+  comparison.second = variant_of(second, paired.second);
   comparison.ratio = paired.ratio.median;
   comparison.ratio_interval = paired.ratio.interval;
   comparison.threshold = threshold;
@@ -135,7 +155,7 @@ BenchResult measure_comparison(std::string name, std::string first, Batch first_
   comparison.rounds = paired.rounds;
 
   BenchResult result;
-  result.name = std::move(name);
+  result.name = name;
   result.median_ns = paired.first.median;
   result.interval_ns = paired.first.interval;
   result.iterations_per_sample = paired.plan.iterations;
@@ -150,6 +170,21 @@ BenchResult measure_comparison(std::string name, std::string first, Batch first_
   result.throughput = throughput_of(request, result.median_ns, instruments);
   result.overhead_seconds = std::max(instruments.seconds_so_far() - result.measuring_seconds, 0.0);
   return result;
+}
+
+}  // namespace
+
+BenchResult measure_run(std::string name, Batch batch, const BenchRequest& request) {
+  return confirmed(request, [&] { return measure_run_once(name, batch, request); });
+}
+
+BenchResult measure_comparison(std::string name, std::string first, Batch first_batch,
+                               std::string second, Batch second_batch, double threshold,
+                               const BenchRequest& request) {
+  return confirmed(request, [&] {
+    return measure_comparison_once(name, first, first_batch, second, second_batch, threshold,
+                                   request);
+  });
 }
 
 }  // namespace detail
@@ -183,6 +218,8 @@ detail::BenchRequest Bench::request() const {
     request.budget = options_->budget.value_or(own_.budget);
     request.clock = options_->clock;
     request.counters = options_->counters;
+    request.baseline = options_->baseline;
+    request.slower_than_baseline = options_->slower_than_baseline;
   }
   return request;
 }

@@ -8,29 +8,38 @@
 namespace tov::detail {
 namespace {
 
-// The benchmark running on this thread, as its entry reaches it.
+// The benchmark running on this thread, as its entry reaches it, and the
+// baseline its results are held against.
 thread_local std::optional<Bench> current;
+thread_local const Baseline* current_baseline = nullptr;
+thread_local double current_threshold = 0;
 
-void start(std::string_view name, bool measure, std::optional<std::chrono::nanoseconds> budget) {
+void start(std::string_view name, bool measure, std::optional<std::chrono::nanoseconds> budget,
+           const Baseline* baseline, double threshold) {
   if (!measure) {
     current.emplace();
     return;
   }
   MeasuringOptions options;
   options.budget = budget;
+  options.baseline = baseline;
+  options.slower_than_baseline = threshold;
   current.emplace(std::string(name), options);
+  current_baseline = baseline;
+  current_threshold = threshold;
 }
 
-std::optional<Measured> finish(const Baseline* baseline, double threshold) {
+std::optional<Measured> finish() {
   std::optional<Measured> measured;
   if (current && current->measuring()) {
     measured.emplace(Measured{current->results(), {}});
-    if (baseline != nullptr) {
-      const Baseline now{this_build_key(), baseline_entries(measured->results)};
-      measured->against_baseline = check_against_baseline(*baseline, now, threshold);
+    if (current_baseline != nullptr) {
+      measured->against_baseline =
+          check_against_results(*current_baseline, measured->results, current_threshold);
     }
   }
   current.reset();
+  current_baseline = nullptr;
   return measured;
 }
 

@@ -21,12 +21,15 @@ struct BenchSupport {
   // Makes the Bench of the benchmark `name` about to run on this thread,
   // measuring (the environment's `budget` over its own) when `measure`,
   // otherwise running each body once; current_bench() returns it until
-  // `finish`. Calls nest as the benchmarks' threads do not: one per thread.
+  // `finish`. A result is held against `baseline`, when there is one, with
+  // `threshold`. Calls nest as the benchmarks' threads do not: one per
+  // thread.
   void (*start)(std::string_view name, bool measure,
-                std::optional<std::chrono::nanoseconds> budget);
-  // Ends the thread's Bench: what it measured, held against `baseline` with
-  // `threshold`, when it measured.
-  std::optional<Measured> (*finish)(const Baseline* baseline, double threshold);
+                std::optional<std::chrono::nanoseconds> budget, const Baseline* baseline,
+                double threshold);
+  // Ends the thread's Bench: what it measured, and how it stands against
+  // the baseline, when it measured.
+  std::optional<Measured> (*finish)();
   std::string (*measured_text)(const Measured& measured);
   std::optional<Measured> (*read_measured)(std::string_view text);
   // The baseline a file's text holds; the error says why it holds none.

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "benchmarking/baseline.hpp"
 #include "benchmarking/clock.hpp"
 #include "benchmarking/counters.hpp"
 #include "benchmarking/measurement.hpp"
@@ -282,6 +283,36 @@ TEST(BenchObject, AComparisonReportsBothVariantsTheRatioAndTheSelfBias) {
   // The A/A comparison is overhead, a quarter of the budget at most.
   EXPECT_GE(result.overhead_seconds, 0.05);
   EXPECT_LT(result.overhead_seconds, 0.07);
+}
+
+// A result that looks slower than its baseline is measured again, and the
+// second measurement's figures stand: a burst of load that has passed by
+// then fails nothing, a lasting slowdown still looks slower.
+TEST(BenchObject, ASlowdownAgainstTheBaselineIsMeasuredAgainAndOnlyALastingOneStands) {
+  const Baseline baseline{this_build_key(), {{"pack", 100000, {99000, 101000}}}};
+  const struct {
+    const char* what;
+    double slow_until_s;
+    double median_ns;
+    double measuring_s;
+  } cases[] = {{"no slowdown", 0, 100000, 0.2},
+               {"a burst through the first measurement", 0.25, 100000, 0.4},
+               {"a lasting slowdown", 1e9, 200000, 0.4}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    FakeClock clock(25);
+    NoCounters counters;
+    tov::Bench bench("pack", {200ms, &clock, &counters, &baseline, 0.05});
+    FakeBody body{clock, 100000, 0.001};
+    bench.run([&] {
+      body.ns = static_cast<double>(clock.now_ns()) * 1e-9 < each.slow_until_s ? 200000 : 100000;
+      body();
+    });
+    ASSERT_EQ(bench.results().size(), 1u);
+    const tov::BenchResult& result = bench.results()[0];
+    EXPECT_NEAR(result.median_ns, each.median_ns, each.median_ns * 0.01);
+    EXPECT_NEAR(result.measuring_seconds, each.measuring_s, 0.01);
+  }
 }
 
 }  // namespace

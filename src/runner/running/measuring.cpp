@@ -82,19 +82,20 @@ void MeasuringRun::save(const RunTally& tally) const {
 BenchOnThisThread::BenchOnThisThread(const detail::BenchSupport& support,
                                      const SelectedCheck& check)
     : support_(support) {
+  const bool against = run_settings != nullptr && run_settings->baseline;
   support_.start(check.descriptor->name, check.measure,
-                 run_settings != nullptr ? run_settings->budget : std::nullopt);
+                 run_settings != nullptr ? run_settings->budget : std::nullopt,
+                 against ? &*run_settings->baseline : nullptr,
+                 run_settings != nullptr ? run_settings->slower_than_baseline : 0);
 }
 
 BenchOnThisThread::~BenchOnThisThread() {
-  if (!finished_) (void)support_.finish(nullptr, 0);
+  if (!finished_) (void)support_.finish();
 }
 
 std::optional<detail::Measured> BenchOnThisThread::measured() {
   finished_ = true;
-  const bool against = run_settings != nullptr && run_settings->baseline;
-  return support_.finish(against ? &*run_settings->baseline : nullptr,
-                         run_settings != nullptr ? run_settings->slower_than_baseline : 0);
+  return support_.finish();
 }
 
 }  // namespace tov
