@@ -1128,6 +1128,11 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
   constexpr bool by_lines =
       sizeof(E) <= 2 && widest_lanes == 4 && down_rows == h &&
       !(streaming && (sizeof(E) == 1 ? h == 16 && !packing : h == 8 && packing));
+  // Unpacking four-byte elements into the caches, each row's line is written
+  // whole: four rows at a time against a lane of each of their 16 channels,
+  // which measured faster than 8 x 8 tiles writing half lines, and faster
+  // than packing so.
+  constexpr bool row_lines = sizeof(E) == 4 && widest_lanes == 4 && !streaming && !packing;
   const std::size_t groups = walk.padded_rows / h;
   const auto block_of = [&](std::size_t strip) {
     return walk.packed + (strip * groups + group) * 16 * h + down;
@@ -1150,6 +1155,13 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
       } else {
         packing ? pack_blocks_by_lines<E, streaming>(row_at, blocks)
                 : unpack_blocks_by_lines<E, streaming>(row_at, blocks);
+      }
+    } else if constexpr (row_lines) {
+#pragma GCC unroll 4
+      for (std::size_t first = 0; first < down_rows; first += lane_elements<E>) {
+        transpose_tiles<E, widest_lanes, packing, streaming>(
+            [&](std::size_t i) { return row_at(first + i); },
+            [&](std::size_t j) { return block_of(span) + placement[j] * h + first; });
       }
     } else {
       transpose_whole<E, down_rows, 16 * together, packing, streaming>(
