@@ -1405,6 +1405,41 @@ void walk_c_column_major(const Walk<E>& walk) {
         }
       }
     }
+    if constexpr (sizeof(E) == 4 && widest_lanes == 4 && !streaming) {
+      // Whole panels of four-byte elements into the caches, each column's line read or
+      // written whole, as measured faster than 8 x 8 tiles of half lines:
+      // packing by 16 x 16 transposes, whose sixteen column lines are each
+      // read once; unpacking four columns at a time down a run of rows, as
+      // sixteen column lines written at once evict each other from their
+      // shared set before they are done.
+      if (columns == 16) {
+        const std::size_t whole_rows = walk.rows / 16 * 16;
+        E* const packed = walk.packed + panel * walk.rows * 16;
+        const auto column_line = [&](std::size_t c, std::size_t first) {
+          return start_column + permuted_column(static_cast<std::uint16_t>(c)) * walk.leading +
+                 first;
+        };
+        if constexpr (packing) {
+          for (std::size_t first = 0; first < whole_rows; first += 16) {
+            transpose_sixteen_lines<E, streaming>(
+                [&](std::size_t c) { return column_line(c, first); },
+                [&](std::size_t r) { return packed + (first + r) * 16; });
+          }
+        } else {
+          for (std::size_t near = 0; near < whole_rows; near += near_units * 16) {
+            const std::size_t near_end = near + left_of(whole_rows, near, near_units * 16);
+            for (std::size_t q = 0; q < 16; q += 4) {
+              for (std::size_t first = near; first < near_end; first += 16) {
+                transpose_whole<E, 4, 16, packing, streaming>(
+                    [&](std::size_t i) { return column_line(q + i, first); },
+                    [&](std::size_t r) { return packed + (first + r) * 16 + q; });
+              }
+            }
+          }
+        }
+        done = whole_rows;
+      }
+    }
     for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
       const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
       for (std::size_t across = 0; across < 16; across += 8) {
