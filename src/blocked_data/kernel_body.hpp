@@ -1384,6 +1384,53 @@ void walk_c_row_major(const Walk<E>& walk) {
   }
 }
 
+// Whole column-major C panels of two- and four-byte elements into the
+// caches, a 64-byte line of each column at a time, read or written whole
+// by tiles of a lane's width of columns, as measured faster than tiles of
+// half lines: packing takes all 16 columns of the lines' rows at once, so
+// that each panel line is written whole too; unpacking takes a tile's
+// columns down a run of rows, as 16 column lines written at once evict
+// each other from their shared set before they are done. Returns the rows
+// done.
+template <class E, bool packing>
+std::size_t walk_c_column_lines(const Walk<E>& walk, std::size_t panel) {
+  constexpr std::size_t line_rows = 64 / sizeof(E);
+  constexpr std::size_t part = lane_elements<E>;
+  const std::size_t whole_rows = walk.rows / line_rows * line_rows;
+  E* const start_column = walk.column_major_at(0, panel * 16);
+  E* const packed = walk.packed + panel * walk.rows * 16;
+  const auto column_line = [&](std::size_t c, std::size_t first) {
+    return start_column + permuted_column(static_cast<std::uint16_t>(c)) * walk.leading + first;
+  };
+  const auto columns_down = [&](std::size_t across, std::size_t first) {
+    transpose_whole<E, part, line_rows, packing, false>(
+        [&](std::size_t i) { return column_line(across + i, first); },
+        [&](std::size_t r) { return packed + (first + r) * 16 + across; });
+  };
+  for (std::size_t near = 0; near < whole_rows; near += near_units * line_rows) {
+    const std::size_t near_end = near + left_of(whole_rows, near, near_units * line_rows);
+    if constexpr (packing && sizeof(E) == 4) {
+      // Sixteen lines of four-byte elements go by one 16 x 16 transpose,
+      // faster than four tiles of four columns.
+      for (std::size_t first = near; first < near_end; first += line_rows) {
+        transpose_sixteen_lines<E, false>([&](std::size_t c) { return column_line(c, first); },
+                                          [&](std::size_t r) { return packed + (first + r) * 16; });
+      }
+    } else if constexpr (packing) {
+      for (std::size_t first = near; first < near_end; first += line_rows) {
+        for (std::size_t across = 0; across < 16; across += part) columns_down(across, first);
+      }
+    } else {
+      for (std::size_t across = 0; across < 16; across += part) {
+        for (std::size_t first = near; first < near_end; first += line_rows) {
+          columns_down(across, first);
+        }
+      }
+    }
+  }
+  return whole_rows;
+}
+
 template <class E, bool packing, bool streaming>
 void walk_c_column_major(const Walk<E>& walk) {
   const std::size_t panels = walk.padded_columns / 16;
@@ -1405,40 +1452,8 @@ void walk_c_column_major(const Walk<E>& walk) {
         }
       }
     }
-    if constexpr (sizeof(E) == 4 && widest_lanes == 4 && !streaming) {
-      // Whole panels of four-byte elements into the caches, each column's line read or
-      // written whole, as measured faster than 8 x 8 tiles of half lines:
-      // packing by 16 x 16 transposes, whose sixteen column lines are each
-      // read once; unpacking four columns at a time down a run of rows, as
-      // sixteen column lines written at once evict each other from their
-      // shared set before they are done.
-      if (columns == 16) {
-        const std::size_t whole_rows = walk.rows / 16 * 16;
-        E* const packed = walk.packed + panel * walk.rows * 16;
-        const auto column_line = [&](std::size_t c, std::size_t first) {
-          return start_column + permuted_column(static_cast<std::uint16_t>(c)) * walk.leading +
-                 first;
-        };
-        if constexpr (packing) {
-          for (std::size_t first = 0; first < whole_rows; first += 16) {
-            transpose_sixteen_lines<E, streaming>(
-                [&](std::size_t c) { return column_line(c, first); },
-                [&](std::size_t r) { return packed + (first + r) * 16; });
-          }
-        } else {
-          for (std::size_t near = 0; near < whole_rows; near += near_units * 16) {
-            const std::size_t near_end = near + left_of(whole_rows, near, near_units * 16);
-            for (std::size_t q = 0; q < 16; q += 4) {
-              for (std::size_t first = near; first < near_end; first += 16) {
-                transpose_whole<E, 4, 16, packing, streaming>(
-                    [&](std::size_t i) { return column_line(q + i, first); },
-                    [&](std::size_t r) { return packed + (first + r) * 16 + q; });
-              }
-            }
-          }
-        }
-        done = whole_rows;
-      }
+    if constexpr ((sizeof(E) == 2 || sizeof(E) == 4) && widest_lanes == 4 && !streaming) {
+      if (columns == 16) done = walk_c_column_lines<E, packing>(walk, panel);
     }
     for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
       const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
