@@ -1128,6 +1128,11 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
   constexpr bool by_lines =
       sizeof(E) <= 2 && widest_lanes == 4 && down_rows == h &&
       !(streaming && (sizeof(E) == 1 ? h == 16 && !packing : h == 8 && packing));
+  // Unpacking four-byte elements into the caches, each row's line is written
+  // whole: four rows at a time against a lane of each of their 16 channels,
+  // which measured faster than 8 x 8 tiles writing half lines, and faster
+  // than packing so.
+  constexpr bool row_lines = sizeof(E) == 4 && widest_lanes == 4 && !streaming && !packing;
   const std::size_t groups = walk.padded_rows / h;
   const auto block_of = [&](std::size_t strip) {
     return walk.packed + (strip * groups + group) * 16 * h + down;
@@ -1150,6 +1155,13 @@ template <class E, std::size_t h, std::size_t down_rows, bool packing, bool stre
       } else {
         packing ? pack_blocks_by_lines<E, streaming>(row_at, blocks)
                 : unpack_blocks_by_lines<E, streaming>(row_at, blocks);
+      }
+    } else if constexpr (row_lines) {
+#pragma GCC unroll 4
+      for (std::size_t first = 0; first < down_rows; first += lane_elements<E>) {
+        transpose_tiles<E, widest_lanes, packing, streaming>(
+            [&](std::size_t i) { return row_at(first + i); },
+            [&](std::size_t j) { return block_of(span) + placement[j] * h + first; });
       }
     } else {
       transpose_whole<E, down_rows, 16 * together, packing, streaming>(
@@ -1372,6 +1384,53 @@ void walk_c_row_major(const Walk<E>& walk) {
   }
 }
 
+// Whole column-major C panels of two- and four-byte elements into the
+// caches, a 64-byte line of each column at a time, read or written whole
+// by tiles of a lane's width of columns, as measured faster than tiles of
+// half lines: packing takes all 16 columns of the lines' rows at once, so
+// that each panel line is written whole too; unpacking takes a tile's
+// columns down a run of rows, as 16 column lines written at once evict
+// each other from their shared set before they are done. Returns the rows
+// done.
+template <class E, bool packing>
+std::size_t walk_c_column_lines(const Walk<E>& walk, std::size_t panel) {
+  constexpr std::size_t line_rows = 64 / sizeof(E);
+  constexpr std::size_t part = lane_elements<E>;
+  const std::size_t whole_rows = walk.rows / line_rows * line_rows;
+  E* const start_column = walk.column_major_at(0, panel * 16);
+  E* const packed = walk.packed + panel * walk.rows * 16;
+  const auto column_line = [&](std::size_t c, std::size_t first) {
+    return start_column + permuted_column(static_cast<std::uint16_t>(c)) * walk.leading + first;
+  };
+  const auto columns_down = [&](std::size_t across, std::size_t first) {
+    transpose_whole<E, part, line_rows, packing, false>(
+        [&](std::size_t i) { return column_line(across + i, first); },
+        [&](std::size_t r) { return packed + (first + r) * 16 + across; });
+  };
+  for (std::size_t near = 0; near < whole_rows; near += near_units * line_rows) {
+    const std::size_t near_end = near + left_of(whole_rows, near, near_units * line_rows);
+    if constexpr (packing && sizeof(E) == 4) {
+      // Sixteen lines of four-byte elements go by one 16 x 16 transpose,
+      // faster than four tiles of four columns.
+      for (std::size_t first = near; first < near_end; first += line_rows) {
+        transpose_sixteen_lines<E, false>([&](std::size_t c) { return column_line(c, first); },
+                                          [&](std::size_t r) { return packed + (first + r) * 16; });
+      }
+    } else if constexpr (packing) {
+      for (std::size_t first = near; first < near_end; first += line_rows) {
+        for (std::size_t across = 0; across < 16; across += part) columns_down(across, first);
+      }
+    } else {
+      for (std::size_t across = 0; across < 16; across += part) {
+        for (std::size_t first = near; first < near_end; first += line_rows) {
+          columns_down(across, first);
+        }
+      }
+    }
+  }
+  return whole_rows;
+}
+
 template <class E, bool packing, bool streaming>
 void walk_c_column_major(const Walk<E>& walk) {
   const std::size_t panels = walk.padded_columns / 16;
@@ -1392,6 +1451,9 @@ void walk_c_column_major(const Walk<E>& walk) {
               [&](std::size_t k) { return packed + k * 64; });
         }
       }
+    }
+    if constexpr ((sizeof(E) == 2 || sizeof(E) == 4) && widest_lanes == 4 && !streaming) {
+      if (columns == 16) done = walk_c_column_lines<E, packing>(walk, panel);
     }
     for (std::size_t near = done; near < walk.rows; near += near_units * 16) {
       const std::size_t near_end = near + left_of(walk.rows, near, near_units * 16);
