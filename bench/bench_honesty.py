@@ -227,7 +227,8 @@ def main():
     baseline = tempfile.NamedTemporaryFile(suffix=".json")
     subprocess.run(["taskset", "-c", str(args.core), os.path.join(args.build, "bench", "bench_honesty_suite"), "--bench"],
                    check=True, capture_output=True, env={**os.environ, "TOV_BENCH_SAVE": baseline.name})
-    saved = json.load(open(baseline.name))["benchmarks"][0]
+    with open(baseline.name) as saved_file:
+        saved = json.load(saved_file)["benchmarks"][0]
     print(f"baseline saved quiet: {saved['median_ns'] / 1e3:.1f} us "
           f"[{saved['low_ns'] / 1e3:.1f}, {saved['high_ns'] / 1e3:.1f}]")
     condition("quiet", args.build, args, figures, baseline.name)

@@ -9,10 +9,10 @@ namespace tov::detail {
 namespace {
 
 // The benchmark running on this thread, as its entry reaches it, and the
-// baseline its results are held against.
+// options it measures with: finish() holds its results against their
+// baseline.
 thread_local std::optional<Bench> current;
-thread_local const Baseline* current_baseline = nullptr;
-thread_local double current_threshold = 0;
+thread_local MeasuringOptions current_options;
 
 void start(std::string_view name, bool measure, std::optional<std::chrono::nanoseconds> budget,
            const Baseline* baseline, double threshold) {
@@ -20,26 +20,23 @@ void start(std::string_view name, bool measure, std::optional<std::chrono::nanos
     current.emplace();
     return;
   }
-  MeasuringOptions options;
-  options.budget = budget;
-  options.baseline = baseline;
-  options.slower_than_baseline = threshold;
-  current.emplace(std::string(name), options);
-  current_baseline = baseline;
-  current_threshold = threshold;
+  current_options = {};
+  current_options.budget = budget;
+  current_options.baseline = baseline;
+  current_options.slower_than_baseline = threshold;
+  current.emplace(std::string(name), current_options);
 }
 
 std::optional<Measured> finish() {
   std::optional<Measured> measured;
   if (current && current->measuring()) {
     measured.emplace(Measured{current->results(), {}});
-    if (current_baseline != nullptr) {
-      measured->against_baseline =
-          check_against_results(*current_baseline, measured->results, current_threshold);
+    if (current_options.baseline != nullptr) {
+      measured->against_baseline = check_against_results(
+          *current_options.baseline, measured->results, current_options.slower_than_baseline);
     }
   }
   current.reset();
-  current_baseline = nullptr;
   return measured;
 }
 
